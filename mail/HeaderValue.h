@@ -1,0 +1,25 @@
+// Header values: the text after a keyword's colon without the blanks (spaces,
+// tabs) around it, so that "Content-Transfer-Encoding:base64" and "base64 "
+// both read base64.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace mervola {
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+inline std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// The value of a header keyword found at pos in line (keyword of length len,
+// ending in its colon): the rest of the line, blanks trimmed.
+inline std::string ValueAfterKeyword(std::string_view line, std::size_t pos, std::size_t len) {
+    return std::string(TrimBlanks(line.substr(pos + len)));
+}
+
+}  // namespace mervola

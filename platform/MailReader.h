@@ -1,0 +1,49 @@
+// Text file 1: a mail file read line by line. The file is read in large
+// blocks; each line is handed out as UTF-8 text decoded from CP932. A line
+// ends at CR, CR LF or LF; the end of the file is reached once the last line
+// has been read.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/RawFile.h"
+
+namespace mervola {
+
+class MailReader {
+public:
+    MailReader();
+
+    // Throws Failure with the OS's number.
+    void Open(const std::string& path);
+    void Close() noexcept;
+    bool IsOpen() const { return file_.IsOpen(); }
+
+    // True once no line is left (at once for an empty file).
+    bool AtEnd();
+
+    // Reads the next line into text (its capacity is reused). Returns false,
+    // leaving text unchanged, when no line is left. Throws Failure on a read error.
+    bool ReadLine(std::string& text);
+
+    // The line last read as raw CP932 bytes, and whether it was pure ASCII
+    // (then the text is the bytes themselves, unconverted).
+    std::string_view RawLine() const { return raw_; }
+    bool LineIsAscii() const { return ascii_; }
+
+private:
+    bool Fill();
+
+    InputFile file_;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    bool eof_ = false;
+    bool skip_lf_ = false;  // a CR ended the last line; a LF right after it belongs to it
+    std::string raw_;
+    bool ascii_ = true;
+};
+
+}  // namespace mervola

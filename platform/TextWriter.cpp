@@ -1,0 +1,17 @@
+#include "platform/TextWriter.h"
+
+#include "platform/Codepage.h"
+
+namespace mervola {
+
+void TextWriter::Create(const std::string& path) { file_.Create(path); }
+
+void TextWriter::WriteLine(const std::string& text) {
+    line_ = local_text::Encode(text);
+    line_ += "\r\n";
+    file_.Write(line_.data(), line_.size());
+}
+
+void TextWriter::Close() { file_.Close(); }
+
+}  // namespace mervola

@@ -1,0 +1,24 @@
+// The command line of mervola-cli.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mervola {
+
+struct CliOptions {
+    std::string extension = "eml";  // eml | txt | alm
+    std::string rule = "MT";        // MT | TM
+    int report_level = 1;           // 0 | 1 | 2
+    int check_percent = 50;         // 0 | 50 | 60 | 70
+    bool assume_yes = false;
+    std::string folder;
+};
+
+// The options, or nothing when the arguments are not a valid command line.
+std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args);
+
+extern const char* const kCliUsage;
+
+}  // namespace mervola

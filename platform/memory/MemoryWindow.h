@@ -1,0 +1,53 @@
+// A window whose controls live in memory, initialised from the form's layout.
+// The console window and the tests' scripted window build on it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Window.h"
+
+namespace mervola {
+
+class MemoryWindow : public Window {
+public:
+    MemoryWindow();
+
+    std::string Caption(Ctl c) const override;
+    void SetCaption(Ctl c, const std::string& text) override;
+    bool Enabled(Ctl c) const override;
+    void SetEnabled(Ctl c, bool on) override;
+    void Repaint(Ctl) override {}
+    bool Selected(Ctl option) const override;
+    void Select(Ctl option) override;
+    int ComboIndex() const override { return combo_index_; }
+    void SetComboIndex(int index) override { combo_index_ = index; }
+    void ListClear() override { list_.clear(); }
+    void ListAdd(const std::string& item) override { list_.push_back(item); }
+    void SetProgressMax(float max) override { progress_max_ = max; }
+    void SetProgressMin(float min) override { progress_min_ = min; }
+    void SetProgressValue(float value) override { progress_value_ = value; }
+    std::string BrowseForFolder(const std::string&, const std::string&) override { return {}; }
+    void Yield() override {}
+    void Quit() override { quit_ = true; }
+
+    const std::vector<std::string>& List() const { return list_; }
+    float ProgressMax() const { return progress_max_; }
+    float ProgressMin() const { return progress_min_; }
+    float ProgressValue() const { return progress_value_; }
+    bool QuitCalled() const { return quit_; }
+
+private:
+    std::map<Ctl, std::string> captions_;
+    std::map<Ctl, bool> enabled_;
+    std::map<Ctl, bool> selected_;
+    int combo_index_ = -1;
+    std::vector<std::string> list_;
+    float progress_max_ = 100;
+    float progress_min_ = 0;
+    float progress_value_ = 0;
+    bool quit_ = false;
+};
+
+}  // namespace mervola
