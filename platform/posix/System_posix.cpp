@@ -1,0 +1,60 @@
+#include "platform/System.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace mervola::sys {
+
+namespace {
+
+// strerror_r comes in two flavours: GNU returns the text, XSI fills the buffer.
+[[maybe_unused]] const char* ErrorTextOf(char* result, const char*) { return result; }
+[[maybe_unused]] const char* ErrorTextOf(int rc, const char* buffer) {
+    return rc == 0 ? buffer : nullptr;
+}
+
+void Print(std::FILE* stream, const std::string& utf8) {
+    std::fwrite(utf8.data(), 1, utf8.size(), stream);
+    std::fflush(stream);
+}
+
+std::string HomeDirectory() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return ".";
+}
+
+}  // namespace
+
+LocalTime Now() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm {};
+    ::localtime_r(&t, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::string ErrorText(int number) {
+    char buffer[256] = {};
+    const char* text = ErrorTextOf(::strerror_r(number, buffer, sizeof buffer), buffer);
+    if (!text || !*text) return "error " + std::to_string(number);
+    return text;
+}
+
+void PrintOut(const std::string& utf8) { Print(stdout, utf8); }
+
+void PrintErr(const std::string& utf8) { Print(stderr, utf8); }
+
+bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+std::string SettingsDirectory() {
+    // A relative XDG_CONFIG_HOME is to be ignored.
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+        return std::string(config) + "/mervola";
+    return HomeDirectory() + "/.config/mervola";
+}
+
+}  // namespace mervola::sys
