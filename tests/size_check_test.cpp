@@ -1,0 +1,222 @@
+#include "app/SizeCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/f_main.h"
+#include "platform/Codepage.h"
+#include "platform/System.h"
+#include "tests/support/ScriptedWindow.h"
+#include "tests/support/TempDir.h"
+
+namespace mervola {
+namespace {
+
+using test::ScriptedWindow;
+using test::TempDir;
+
+// A mail folder after its extraction: mail files and output files written
+// directly, the log open as the run leaves it, then the check alone.
+class CheckRun {
+public:
+    explicit CheckRun(Ctl threshold = Ctl::s50_o, Ctl rule = Ctl::mt_o) {
+        window.SetCaption(Ctl::in_fld_n, dir.Path());
+        window.Select(Ctl::eml_o);
+        window.Select(rule);
+        window.Select(threshold);
+        window.SetComboIndex(2);
+        form.st.out_folder = dir.Join(rule == Ctl::mt_o ? "outemlMT" : "outemlTM");
+        std::filesystem::create_directories(sys::ToFsPath(form.st.out_folder));
+    }
+
+    void Mail(const std::string& name, std::size_t size) const { dir.Write(name, Bytes(size)); }
+    void Out(const std::string& name, std::size_t size) const {
+        std::ofstream(sys::ToFsPath(sys::Join(form.st.out_folder, name)), std::ios::binary)
+            << Bytes(size);
+    }
+
+    // Runs the check; the log's lines.
+    std::vector<std::string> Run(const std::string& extension = "eml") {
+        const std::string log = dir.Join("抽出結果20240101000000.log");
+        form.log.Create(log);
+        RunSizeCheck(form, extension);
+        form.log.Close();
+        std::vector<std::string> lines;
+        const std::string text = local_text::Decode(dir.Read("抽出結果20240101000000.log"));
+        for (std::size_t pos = 0, end; (end = text.find("\r\n", pos)) != std::string::npos;
+             pos = end + 2)
+            lines.push_back(text.substr(pos, end - pos));
+        return lines;
+    }
+
+    const std::vector<std::string>& List() const { return window.List(); }
+
+    TempDir dir;
+    ScriptedWindow window;
+    FMain form{window};
+
+private:
+    static std::string Bytes(std::size_t n) { return std::string(n, 'x'); }
+};
+
+struct SizeCase {
+    const char* what;
+    Ctl threshold;
+    std::size_t mail_size;
+    std::vector<std::size_t> out_sizes;
+    const char* reported;  // the message in kekka_list, or nullptr
+};
+
+TEST(RunSizeCheck, ReportsOnlyMailsAbove30000BytesStrictlyUnderTheThreshold) {
+    const SizeCase cases[] = {
+        {"30000 bytes is never reported", Ctl::s50_o, 30000, {}, nullptr},
+        {"30001 bytes is", Ctl::s50_o, 30001, {}, "a.eml->[size]30001->0(0.0%)"},
+        {"an empty mail has no ratio", Ctl::s70_o, 0, {}, nullptr},
+        {"equal to 50%", Ctl::s50_o, 40000, {20000}, nullptr},
+        {"one byte under 50%", Ctl::s50_o, 40000, {19999}, "a.eml->[size]40000->19999(50.0%)"},
+        // 0.6 rounds to the float 0.6f, equal to the threshold: compared in
+        // double it would lie under it.
+        {"equal to 60% as floats", Ctl::s60_o, 100000, {60000}, nullptr},
+        {"equal to 70% as floats", Ctl::s70_o, 100000, {70000}, nullptr},
+        {"under 70%", Ctl::s70_o, 100000, {69999}, "a.eml->[size]100000->69999(70.0%)"},
+        {"files add up", Ctl::s50_o, 120000, {40000, 5000}, "a.eml->[size]120000->45000(37.5%)"},
+        {"6.25% rounds up", Ctl::s50_o, 160000, {10000}, "a.eml->[size]160000->10000(6.3%)"},
+        {"above the threshold", Ctl::s50_o, 40000, {30000}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckRun run(c.threshold);
+        run.Mail("a.eml", c.mail_size);
+        for (std::size_t i = 0; i < c.out_sizes.size(); ++i)
+            run.Out("a_part" + std::to_string(i) + ".bin", c.out_sizes[i]);
+        const std::vector<std::string> log = run.Run();
+        if (c.reported) {
+            EXPECT_EQ(run.List(), std::vector<std::string>{c.reported});
+            EXPECT_NE(std::find(log.begin(), log.end(), c.reported), log.end());
+        } else {
+            EXPECT_TRUE(run.List().empty());
+        }
+    }
+}
+
+TEST(RunSizeCheck, WritesItsLinesAroundTheFindingsWithTheThreshold) {
+    const std::pair<Ctl, std::string> thresholds[] = {
+        {Ctl::s50_o, "50%"}, {Ctl::s60_o, "60%"}, {Ctl::s70_o, "70%"}};
+    for (const auto& [option, percent] : thresholds) {
+        CheckRun run(option);
+        run.Mail("a.eml", 50000);
+        EXPECT_EQ(run.Run(), (std::vector<std::string>{"＜チェック開始(" + percent + ")＞",
+                                                       "a.eml->[size]50000->0(0.0%)",
+                                                       "＜チェック終了(" + percent + ")＞"}));
+    }
+}
+
+// The check tests the last three characters of the lower-cased name, not the
+// text after a dot: a.b.eml and xeml are compared too, and A.EML finds its
+// lower-case output files because the listing ignores case.
+TEST(RunSizeCheck, MatchesMailFilesByTheirLastThreeCharacters) {
+    CheckRun run;
+    run.Mail("a.b.eml", 40000);
+    run.Mail("xeml", 40000);
+    run.Mail("A.EML", 40000);
+    run.Mail("eml", 40000);     // no name left: skipped
+    run.Mail("b.txt", 40000);   // another extension
+    run.Mail("c.emlx", 40000);
+    run.Out("a.b_x.bin", 1000);
+    run.Out("_y.bin", 2000);
+    run.Out("a_z.bin", 3000);
+    run.Run();
+    std::vector<std::string> listed = run.List();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"A.EML->[size]40000->3000(7.5%)",
+                                                "a.b.eml->[size]40000->1000(2.5%)",
+                                                "xeml->[size]40000->2000(5.0%)"}));
+}
+
+// Each mail's pattern also takes the files of another mail whose name extends
+// it: a_* of a.eml matches a_b.eml's files, *_b.* of b.eml those of a_b.eml.
+TEST(RunSizeCheck, PatternsAlsoCountTheFilesOfOtherMails) {
+    {
+        CheckRun run(Ctl::s50_o, Ctl::mt_o);
+        run.Mail("a.eml", 40000);
+        run.Mail("a_b.eml", 40000);
+        run.Out("a_x.bin", 1000);
+        run.Out("a_b_y.bin", 2000);
+        run.Run();
+        std::vector<std::string> listed = run.List();
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, (std::vector<std::string>{"a.eml->[size]40000->3000(7.5%)",
+                                                    "a_b.eml->[size]40000->2000(5.0%)"}));
+        EXPECT_EQ(run.form.st.extract_count, 3);
+    }
+    {
+        CheckRun run(Ctl::s50_o, Ctl::tm_o);
+        run.Mail("b.eml", 40000);
+        run.Mail("a_b.eml", 40000);
+        run.Out("x_b.bin", 1000);
+        run.Out("y_a_b.bin", 2000);
+        run.Run();
+        std::vector<std::string> listed = run.List();
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, (std::vector<std::string>{"a_b.eml->[size]40000->2000(5.0%)",
+                                                    "b.eml->[size]40000->3000(7.5%)"}));
+        EXPECT_EQ(run.form.st.extract_count, 3);
+    }
+}
+
+// mail_count counts every file of the folder, the log included; the status
+// shows the count before each output file is added.
+TEST(RunSizeCheck, StatusCountsEveryFileOfTheFolder) {
+    CheckRun run;
+    run.Mail("note.txt", 10);
+    run.Mail("z.eml", 10);
+    run.Out("z_1.bin", 1);
+    run.Out("z_2.bin", 1);
+    run.form.st.mail_count = 7;  // left over from the extraction
+    run.form.st.extract_count = 9;
+    run.Run();
+    // Enumerated: note.txt, z.eml and the log (抽出結果... sorts after ASCII).
+    EXPECT_EQ(run.window.status_history,
+              (std::vector<std::string>{"チェック中(2->0)", "チェック中(2->1)"}));
+    EXPECT_EQ(run.form.st.mail_count, 3);
+    EXPECT_EQ(run.form.st.extract_count, 2);
+    EXPECT_EQ(run.form.st.mail_base, "z");
+}
+
+// The findings reach kekka_list whatever the report level, also after the
+// hundredth file, where level 2 lists nothing more.
+TEST(RunSizeCheck, FindingsReachTheListAtEveryReportLevel) {
+    for (const int level : {-1, 0, 1, 2}) {
+        SCOPED_TRACE(level);
+        CheckRun run;
+        run.window.SetComboIndex(level);
+        for (int i = 0; i < 120; ++i) run.Mail("f" + std::to_string(1000 + i) + ".txt", 1);
+        run.Mail("zz.eml", 40000);
+        run.Run();
+        EXPECT_EQ(run.List(), std::vector<std::string>{"zz.eml->[size]40000->0(0.0%)"});
+        EXPECT_GT(run.form.st.mail_count, 100);
+    }
+}
+
+// Sizes are 64-bit: a mail file of 3 GiB (sparse) is compared, not wrapped.
+TEST(RunSizeCheck, SizesBeyond2GiB) {
+    CheckRun run;
+    const std::uintmax_t gib = 1024ull * 1024 * 1024;
+    std::ofstream(sys::ToFsPath(run.dir.Join("big.eml")));
+    std::filesystem::resize_file(sys::ToFsPath(run.dir.Join("big.eml")), 3 * gib);
+    run.Out("big_1.bin", 0);
+    std::filesystem::resize_file(sys::ToFsPath(sys::Join(run.form.st.out_folder, "big_1.bin")),
+                                 gib);
+    run.Run();
+    EXPECT_EQ(run.List(),
+              std::vector<std::string>{"big.eml->[size]3221225472->1073741824(33.3%)"});
+}
+
+}  // namespace
+}  // namespace mervola
