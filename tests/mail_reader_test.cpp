@@ -1,0 +1,162 @@
+// Mail files read line by line from real files.
+#include "platform/MailReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Failure.h"
+#include "tests/support/TempDir.h"
+
+namespace mervola {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr std::size_t kBlock = std::size_t{1} << 20;  // the reader's block size
+
+Lines ReadAll(const std::string& path) {
+    MailReader reader;
+    reader.Open(path);
+    Lines lines;
+    std::string text;
+    while (!reader.AtEnd()) {
+        EXPECT_TRUE(reader.ReadLine(text));
+        lines.push_back(text);
+    }
+    EXPECT_FALSE(reader.ReadLine(text));
+    return lines;
+}
+
+Lines LinesOf(const std::string& bytes) {
+    test::TempDir dir;
+    dir.Write("m.eml", bytes);
+    return ReadAll(dir.Join("m.eml"));
+}
+
+TEST(MailReader, EveryLineEndGivesTheSameLines) {
+    const Lines lines = {"From: a", "", "body", " x "};
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        std::string bytes;
+        for (const auto& l : lines) bytes += l + end;
+        EXPECT_EQ(LinesOf(bytes), lines) << "line end " << static_cast<int>(end[0]);
+        EXPECT_EQ(LinesOf(bytes.substr(0, bytes.size() - std::strlen(end))), lines)
+            << "no final line end, line end " << static_cast<int>(end[0]);
+    }
+}
+
+TEST(MailReader, LineEndsMixed) {
+    EXPECT_EQ(LinesOf("a\r\nb\rc\nd"), (Lines{"a", "b", "c", "d"}));
+    EXPECT_EQ(LinesOf("\r\n\r\n"), (Lines{"", ""}));
+    EXPECT_EQ(LinesOf("\n\r"), (Lines{"", ""}));
+    EXPECT_EQ(LinesOf("\r\r\n\n"), (Lines{"", "", ""}));
+    EXPECT_EQ(LinesOf("x\r"), Lines{"x"});
+}
+
+TEST(MailReader, EmptyFileIsAtEndAtOnce) {
+    test::TempDir dir;
+    dir.Write("empty.eml", "");
+    MailReader reader;
+    reader.Open(dir.Join("empty.eml"));
+    EXPECT_TRUE(reader.AtEnd());
+    std::string text = "kept";
+    EXPECT_FALSE(reader.ReadLine(text));
+    EXPECT_EQ(text, "kept");
+}
+
+TEST(MailReader, LinesAcrossTheBlockBoundary) {
+    const std::string head(kBlock - 1, 'x');  // its line end starts on the block's last byte
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Lines lines;
+    };
+    const std::vector<Case> cases = {
+        {"CR LF split", head + "\r\nnext\r\n", {head, "next"}},
+        {"CR LF split at the end of the file", head + "\r\n", {head}},
+        {"CR alone at the end of a block", head + "\ry", {head, "y"}},
+        {"CR ends block and file", head + "\r", {head}},
+        {"CR then an empty line", head + "\r\r\n", {head, ""}},
+        {"line straddling the boundary", std::string(kBlock - 5, 'a') + "\r\n" +
+                                             std::string(40000, 'b') + "\r\nz",
+         {std::string(kBlock - 5, 'a'), std::string(40000, 'b'), "z"}},
+        {"double-byte character split", head + "\x95\x5C\r\n", {head + "表"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LinesOf(c.bytes), c.lines) << c.what;
+}
+
+TEST(MailReader, LongLines) {
+    const std::string ascii(40000, 'Q');
+    std::string bytes;
+    std::string text;
+    for (int i = 0; i < 40000; ++i) {
+        bytes += "\x95\x5C";
+        text += "表";
+    }
+    EXPECT_EQ(LinesOf(ascii + "\r\n" + bytes + "\r\n"), (Lines{ascii, text}));
+}
+
+TEST(MailReader, DecodesLinesAndKeepsTheirBytes) {
+    test::TempDir dir;
+    const std::string subject = "Subject: \x8C\x8F\x96\xBC \x95\x5C\x83\x5C\xB1";
+    dir.Write("m.eml", "plain\\~\r\n" + subject + "\r\n\x81\r\n");
+    MailReader reader;
+    reader.Open(dir.Join("m.eml"));
+    std::string text;
+
+    ASSERT_TRUE(reader.ReadLine(text));
+    EXPECT_EQ(text, "plain\\~");
+    EXPECT_TRUE(reader.LineIsAscii());
+    EXPECT_EQ(reader.RawLine(), "plain\\~");
+
+    ASSERT_TRUE(reader.ReadLine(text));
+    EXPECT_EQ(text, "Subject: 件名 表ソｱ");
+    EXPECT_FALSE(reader.LineIsAscii());
+    EXPECT_EQ(reader.RawLine(), subject);
+
+    ASSERT_TRUE(reader.ReadLine(text));  // a lone lead byte before the line end
+    EXPECT_EQ(text, "\uFFFD");
+    EXPECT_EQ(reader.RawLine(), "\x81");
+    EXPECT_TRUE(reader.AtEnd());
+}
+
+TEST(MailReader, ReopeningForgetsThePreviousFile) {
+    test::TempDir dir;
+    dir.Write("a.eml", "first\r");
+    dir.Write("b.eml", "\nsecond");
+    MailReader reader;
+    std::string text;
+    reader.Open(dir.Join("a.eml"));
+    ASSERT_TRUE(reader.ReadLine(text));
+    EXPECT_EQ(text, "first");
+    reader.Open(dir.Join("b.eml"));  // the pending CR of a.eml must not swallow this LF
+    ASSERT_TRUE(reader.ReadLine(text));
+    EXPECT_EQ(text, "");
+    ASSERT_TRUE(reader.ReadLine(text));
+    EXPECT_EQ(text, "second");
+    EXPECT_TRUE(reader.AtEnd());
+
+    reader.Close();
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_FALSE(reader.ReadLine(text));
+}
+
+TEST(MailReader, MissingFileFailsWithTheOsNumber) {
+    test::TempDir dir;
+    MailReader reader;
+    try {
+        reader.Open(dir.Join("missing.eml"));
+        FAIL() << "no failure";
+    } catch (const Failure& e) {
+        EXPECT_NE(e.Number(), 0);
+#ifndef _WIN32
+        EXPECT_EQ(e.Number(), ENOENT);
+#endif
+    }
+    EXPECT_FALSE(reader.IsOpen());
+}
+
+}  // namespace
+}  // namespace mervola
