@@ -156,6 +156,7 @@ void RunExtraction(FMain& f) {
     ui.SetProgressMin(0);
     st.mail_count = 0;
     st.extract_count = 0;
+    st.created_names.clear();
     st.out_folder = sys::Join(mail_folder, "out" + ext + rule);
     if (!PrepareOutputFolder(f)) return;
     // The log is created before the window changes, so that a log that cannot

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "mail/B64Table.h"
 
@@ -26,6 +27,9 @@ struct RunState {
     std::int64_t untitled_no = 0;
     std::string used_names = "?"; // "?" + one "name?" entry per output file of this mail
     std::string out_folder;
+    // Output file names created in this run (ASCII-folded where the file
+    // system ignores case): attachments of one run never replace one another.
+    std::unordered_set<std::string> created_names;
     bool abort_requested = false;
 };
 
