@@ -1,0 +1,90 @@
+#include "platform/Folder.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/Failure.h"
+#include "platform/System.h"
+#include "platform/win32/WinApi.h"
+#include "platform/win32/WinText.h"
+
+namespace mervola::folder {
+
+namespace {
+
+// Every entry of folder with its attributes. Patterns are matched by the
+// caller on the long name: FindFirstFileW("*.eml") would also give x.emlx
+// through its short name. Returns the error of FindFirstFileW, 0 when none.
+DWORD ForEachEntry(const std::string& folder,
+                   const std::function<void(const WIN32_FIND_DATAW&)>& visit) {
+    std::wstring pattern = win::Widen(folder);
+    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/' &&
+        pattern.back() != L':')
+        pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW data;
+    const HANDLE h = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
+                                        FindExSearchNameMatch, nullptr, 0);
+    if (h == INVALID_HANDLE_VALUE) return ::GetLastError();
+    do {
+        const std::wstring_view name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        visit(data);
+    } while (::FindNextFileW(h, &data));
+    const DWORD err = ::GetLastError();
+    ::FindClose(h);
+    return err == ERROR_NO_MORE_FILES ? 0 : err;
+}
+
+bool IsDirectory(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+
+}  // namespace
+
+std::vector<std::string> ListFiles(const std::string& folder, std::string_view pattern) {
+    std::vector<std::string> names;
+    constexpr DWORD kLeftOut =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    ForEachEntry(folder, [&](const WIN32_FIND_DATAW& data) {
+        if (data.dwFileAttributes & kLeftOut) return;
+        std::string name = win::Narrow(data.cFileName);
+        if (WildcardMatch(name, pattern)) names.push_back(std::move(name));
+    });
+    return names;
+}
+
+bool NameExists(const std::string& path) {
+    return ::GetFileAttributesW(win::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsFolder(const std::string& path) {
+    const DWORD a = ::GetFileAttributesW(win::Widen(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && IsDirectory(a);
+}
+
+std::vector<std::string> EnumerateFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    const DWORD err = ForEachEntry(folder, [&](const WIN32_FIND_DATAW& data) {
+        if (!IsDirectory(data.dwFileAttributes)) names.push_back(win::Narrow(data.cFileName));
+    });
+    // An empty drive root has no "." entry, so nothing at all matches there.
+    if (err != 0 && !(err == ERROR_FILE_NOT_FOUND && IsFolder(folder)))
+        throw Failure(static_cast<int>(err), "cannot read the folder " + folder);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return EnumerationLess(a, b);
+    });
+    return names;
+}
+
+void CreateFolder(const std::string& path) {
+    if (!::CreateDirectoryW(win::Widen(path).c_str(), nullptr))
+        throw Failure(static_cast<int>(::GetLastError()), "cannot create the folder " + path);
+}
+
+std::int64_t FileLength(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(win::Widen(path).c_str(), GetFileExInfoStandard, &data))
+        throw Failure(static_cast<int>(::GetLastError()), "cannot read the length of " + path);
+    return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+}  // namespace mervola::folder
