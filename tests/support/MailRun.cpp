@@ -12,6 +12,7 @@ MailRun::MailRun() {
     form.uses_settings_file = false;
     window.SetCaption(Ctl::in_fld_n, dir.Path());
     window.SetComboIndex(2);
+    window.Select(Ctl::s0_o);
     window.captions_set.clear();
 }
 

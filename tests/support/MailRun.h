@@ -13,7 +13,8 @@ namespace mervola::test {
 
 class MailRun {
 public:
-    // Mail folder = a fresh temp folder; report level 2; no settings file.
+    // Mail folder = a fresh temp folder; report level 2; no size check (s0_o)
+    // unless a test selects a threshold; no settings file.
     MailRun();
 
     TempDir dir;

@@ -1,0 +1,290 @@
+// The run behind start_b: checks, output folder, log, take-up rule, report
+// levels, stop requests, summary and completion.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/FormLayout.h"
+#include "app/RunExtraction.h"
+#include "mail/ScanMailFile.h"
+#include "platform/Codepage.h"
+#include "platform/System.h"
+#include "tests/support/MailRun.h"
+
+namespace mervola {
+namespace {
+
+using test::MailRun;
+
+// A mail that gives exactly one message: "name(content-type情報なし)", code 12.
+void AddPlainMail(const MailRun& run, const std::string& name) {
+    run.AddMail(name, {"Subject: plain", "", "text"});
+}
+
+std::string Summary(int mails, int extracted) {
+    return "対象ファイル" + std::to_string(mails) + "個から" + std::to_string(extracted) +
+           "個のファイルを抽出しました";
+}
+
+TEST(RunExtraction, TakesUpByTheTextAfterTheFirstDotButCountsByTheEnding) {
+    MailRun run;
+    for (const char* n : {"a.eml", "B.EML", "a.b.eml", ".eml", "..eml", "c.txt", "emlx"})
+        AddPlainMail(run, n);
+    run.Start();
+    EXPECT_EQ(run.form.st.target_count, 5);  // every name ending in .eml
+    // in directory order: letters compared as capitals
+    EXPECT_EQ(run.MailLines(), (std::vector<std::string>{"..eml(content-type情報なし)",
+                                                         "a.eml(content-type情報なし)",
+                                                         "B.EML(content-type情報なし)"}));
+    EXPECT_EQ(run.form.st.mail_count, 3);
+    EXPECT_EQ(run.form.st.mail_base, "B");
+    EXPECT_EQ(run.window.List().back(), Summary(3, 0));
+    EXPECT_EQ(run.form.last_run, RunOutcome::Completed);
+}
+
+TEST(RunExtraction, DotDotEmlHasTheBaseDot) {
+    MailRun run;
+    AddPlainMail(run, "..eml");
+    run.Start();
+    EXPECT_EQ(run.form.st.mail_count, 1);
+    EXPECT_EQ(run.form.st.mail_base, ".");
+}
+
+TEST(RunExtraction, LogHasItsNameAndExactLines) {
+    MailRun run;
+    AddPlainMail(run, "a.eml");
+    const sys::LocalTime before = sys::Now();
+    run.Start();
+    const std::string path = run.LogPath();
+    ASSERT_FALSE(path.empty());
+    const std::string name = path.substr(run.dir.Path().size() + 1);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(name, m, std::regex("抽出結果(\\d{4})(\\d{2})(\\d{2})(\\d{6})\\.log")));
+    EXPECT_EQ(std::stoi(m[1]), before.year);
+    const std::string out = run.OutFolder();
+    const std::string expected = "メールフォルダ(" + run.dir.Path() + ")->出力フォルダ(" + out + ")\r\n" +
+                                 "＜抽出開始＞\r\n" + "a.eml(content-type情報なし)\r\n" + "＜抽出終了＞\r\n" +
+                                 Summary(1, 0) + "\r\n";
+    EXPECT_EQ(local_text::Decode(run.dir.Read(name)), expected);
+    EXPECT_TRUE(run.dir.Exists("outemlMT"));
+}
+
+TEST(RunExtraction, RefusesToStartWithAReason) {
+    {
+        MailRun run;
+        run.window.SetCaption(Ctl::in_fld_n, "");
+        run.Start();
+        ASSERT_EQ(run.window.boxes.size(), 1u);
+        EXPECT_EQ(run.window.boxes[0].text, "メールフォルダを指定してください");
+        EXPECT_EQ(run.window.boxes[0].title, "Mervola");
+        EXPECT_EQ(run.form.last_run, RunOutcome::NotStarted);
+    }
+    {
+        MailRun run;
+        AddPlainMail(run, "a.txt");
+        run.Start();
+        ASSERT_EQ(run.window.boxes.size(), 1u);
+        EXPECT_EQ(run.window.boxes[0].text, "フォルダに対象のメールがありません。");
+        EXPECT_FALSE(run.dir.Exists("outemlMT"));
+        EXPECT_EQ(run.LogPath(), "");
+    }
+    {
+        MailRun run;  // a folder text that names no folder counts no mail
+        run.window.SetCaption(Ctl::in_fld_n, run.dir.Join("missing"));
+        run.Start();
+        ASSERT_EQ(run.window.boxes.size(), 1u);
+        EXPECT_EQ(run.window.boxes[0].text, "フォルダに対象のメールがありません。");
+    }
+}
+
+TEST(RunExtraction, OutputFolderTakenByAFileStopsBeforeAnythingChanges) {
+    MailRun run;
+    AddPlainMail(run, "a.eml");
+    run.dir.Write("outemlMT", "not a folder");
+    run.Start();
+    ASSERT_EQ(run.window.boxes.size(), 1u);
+    EXPECT_EQ(run.window.boxes[0].text.rfind("出力フォルダを作成できません。\r" + run.OutFolder() + "\r", 0), 0u)
+        << run.window.boxes[0].text;
+    EXPECT_EQ(run.LogPath(), "");
+    EXPECT_EQ(run.window.Caption(Ctl::start_b), "抽出開始");
+    EXPECT_EQ(run.form.last_run, RunOutcome::NotStarted);
+}
+
+TEST(RunExtraction, ExistingOutputFolderIsConfirmedFirst) {
+    MailRun run;
+    AddPlainMail(run, "a.eml");
+    run.dir.Write("outemlMT/old.bin", "x");
+    run.window.answers = {Answer::No};
+    run.Start();
+    ASSERT_EQ(run.window.boxes.size(), 1u);
+    EXPECT_EQ(run.window.boxes[0].text,
+              "すでに同名の出力フォルダがあります。\rフォルダ内のファイルは上書されます。");
+    EXPECT_EQ(run.window.boxes[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(run.LogPath(), "");
+    EXPECT_EQ(run.form.last_run, RunOutcome::NotStarted);
+
+    run.window.answers = {Answer::Yes};
+    run.Start();
+    EXPECT_EQ(run.form.last_run, RunOutcome::Completed);
+    EXPECT_TRUE(run.dir.Exists("outemlMT/old.bin"));
+}
+
+TEST(RunExtraction, UsesTheChosenExtensionAndRuleAndLocksTheSettings) {
+    MailRun run;
+    AddPlainMail(run, "a.txt");
+    AddPlainMail(run, "b.eml");
+    run.window.Select(Ctl::txt_o);
+    run.window.Select(Ctl::tm_o);
+    run.window.Select(Ctl::s0_o);
+    run.Start();
+    EXPECT_TRUE(run.dir.Exists("outtxtTM"));
+    EXPECT_EQ(run.MailLines(), (std::vector<std::string>{"a.txt(content-type情報なし)"}));
+    EXPECT_FLOAT_EQ(run.window.ProgressMax(), 1.0f);
+    EXPECT_FLOAT_EQ(run.window.ProgressMin(), 0.0f);
+
+    // start_b reads 中止 during the run and 抽出開始 after it
+    std::vector<std::string> start_captions;
+    for (const auto& [ctl, text] : run.window.captions_set)
+        if (ctl == Ctl::start_b) start_captions.push_back(text);
+    EXPECT_EQ(start_captions, (std::vector<std::string>{"中止", "抽出開始"}));
+    for (Ctl c : {Ctl::end_b, Ctl::in_fld_b, Ctl::atr_fr, Ctl::sikii_fr, Ctl::rep_lebel_cb, Ctl::mttm_fr,
+                  Ctl::start_b})
+        EXPECT_TRUE(run.window.Enabled(c));
+    EXPECT_EQ(run.window.Caption(Ctl::status_l), "完了");
+    const test::ShownBox& done = run.window.boxes.back();
+    EXPECT_EQ(done.text, "完了しました。");
+    EXPECT_EQ(done.icon, Icon::Information);
+    EXPECT_EQ(done.title, kCompletionTitle);
+}
+
+TEST(RunExtraction, SettingsControlsAreLockedWhileMailsAreRead) {
+    MailRun run;
+    AddPlainMail(run, "a.eml");
+    struct Probe : WindowEvents {
+        MailRun* run;
+        std::vector<bool> enabled;
+        void OnActivate() override {}
+        bool OnCloseRequest() override { return true; }
+        void OnStartClick() override {
+            for (Ctl c : {Ctl::end_b, Ctl::in_fld_b, Ctl::atr_fr, Ctl::sikii_fr, Ctl::rep_lebel_cb,
+                          Ctl::mttm_fr, Ctl::start_b})
+                enabled.push_back(run->window.Enabled(c));
+        }
+        void OnEndClick() override {}
+        void OnFolderButtonClick() override {}
+    } probe;
+    probe.run = &run;
+    run.window.click_start_at_yield = {1};
+    run.window.SetEvents(&probe);
+    RunExtraction(run.form);
+    EXPECT_EQ(probe.enabled, (std::vector<bool>{false, false, false, false, false, false, true}));
+}
+
+TEST(RunExtraction, StopRequestAnsweredYesEndsTheRunBeforeTheNextFile) {
+    MailRun run;
+    for (const char* n : {"a.eml", "b.eml", "c.eml"}) AddPlainMail(run, n);
+    run.window.click_start_at_yield = {1};
+    run.window.answers = {Answer::Yes};
+    run.Start();
+    EXPECT_EQ(run.form.last_run, RunOutcome::Aborted);
+    EXPECT_EQ(run.window.boxes.back().text, "処理を中断しますか");
+    const std::vector<std::string> log = run.LogLines();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+              (std::vector<std::string>{"a.eml(content-type情報なし)", "＜中断＞", "処理を中断しました"}));
+    EXPECT_EQ(run.window.Caption(Ctl::status_l), "中断");
+    EXPECT_EQ(run.window.Caption(Ctl::start_b), "抽出開始");
+    EXPECT_TRUE(run.window.Enabled(Ctl::end_b));
+    EXPECT_EQ(run.window.List().back(), "処理を中断しました");
+}
+
+TEST(RunExtraction, StopRequestAnsweredNoGoesOnWithThatVeryFile) {
+    MailRun run;
+    for (const char* n : {"a.eml", "b.eml", "c.eml"}) AddPlainMail(run, n);
+    run.window.click_start_at_yield = {1};
+    run.window.answers = {Answer::No};
+    run.Start();
+    EXPECT_EQ(run.form.last_run, RunOutcome::Completed);
+    EXPECT_EQ(run.MailLines().size(), 3u);
+    EXPECT_FALSE(run.form.st.abort_requested);
+}
+
+TEST(RunExtraction, StopRequestDuringTheLastFileHasNoEffect) {
+    MailRun run;
+    AddPlainMail(run, "a.eml");
+    // the folder holds a.eml and then the run's own log file: the last yield is the second
+    run.window.click_start_at_yield = {2};
+    run.Start();  // no Yes/No box expected: the scripted window would fail the test
+    EXPECT_EQ(run.form.last_run, RunOutcome::Completed);
+}
+
+std::vector<std::string> MailMessages(int from, int to) {
+    std::vector<std::string> v;
+    for (int i = from; i <= to; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "m%03d.eml", i);
+        v.push_back(std::string(name) + "(content-type情報なし)");
+    }
+    return v;
+}
+
+TEST(Report, LevelsFilterTheListButNeverTheLog) {
+    const struct {
+        int level;
+        int mails;
+        std::vector<std::string> list;
+    } cases[] = {
+        {0, 3, {Summary(3, 0)}},
+        {1, 3, {Summary(3, 0)}},
+        {2, 3, [] { auto v = MailMessages(1, 3); v.push_back(Summary(3, 0)); return v; }()},
+        {-1, 3, {}},
+        // at the 100th mail every message becomes 以下省略, the summary too
+        {2, 100, [] { auto v = MailMessages(1, 99); v.push_back("以下省略"); v.push_back("以下省略"); return v; }()},
+        // after 100 mails nothing more reaches the list
+        {2, 120, [] { auto v = MailMessages(1, 99); v.push_back("以下省略"); return v; }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", " + std::to_string(c.mails) + " mails");
+        MailRun run;
+        for (int i = 1; i <= c.mails; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "m%03d.eml", i);
+            AddPlainMail(run, name);
+        }
+        run.window.SetComboIndex(c.level);
+        run.Start();
+        EXPECT_EQ(run.window.List(), c.list);
+        EXPECT_EQ(run.MailLines(), MailMessages(1, c.mails));
+        EXPECT_EQ(run.LogLines().back(), Summary(c.mails, 0));
+    }
+}
+
+TEST(ScanMailFile, Base64WithoutBoundaryIsReportedWithABox) {
+    MailRun run;
+    run.AddMail("s.eml", {"Content-Type: image/jpeg", "Content-Transfer-Encoding: base64", "", "QUJD"});
+    run.AddMail("t.eml", {"Content-Type: multipart/mixed; boundary=\"\"", "", "x"});
+    run.Start();
+    EXPECT_EQ(run.MailLines(),
+              (std::vector<std::string>{"s.eml(添付ファイル情報なし)(base64 no boundary)", "t.eml"}));
+    ASSERT_GE(run.window.boxes.size(), 1u);
+    EXPECT_EQ(run.window.boxes[0].text, "base64情報のみ!(現在未対応です)");
+    EXPECT_EQ(run.window.boxes[0].buttons, Buttons::Ok);
+    EXPECT_EQ(run.window.boxes[0].icon, Icon::None);
+    EXPECT_EQ(run.window.boxes[0].title, "Mervola");
+}
+
+TEST(ScanMailFile, MailThatCannotBeOpenedIsReportedWithTheOsNumber) {
+    MailRun run;
+    run.form.log.Create(run.dir.Join("scan.log"));
+    run.form.st.report_msg = "gone.eml";
+    ScanMailFile(run.form, run.dir.Join("gone.eml"));
+    run.form.log.Close();
+    // "file not found" is 2 on both Linux (ENOENT) and Windows (ERROR_FILE_NOT_FOUND)
+    EXPECT_EQ(run.window.List(), (std::vector<std::string>{"gone.eml(不明エラー)*2"}));
+    EXPECT_FALSE(run.form.mail.IsOpen());
+}
+
+}  // namespace
+}  // namespace mervola
