@@ -83,6 +83,10 @@ TEST(System, SettingsDirectoryFollowsXdg) {
         EXPECT_EQ(SettingsDirectory(), "/etc/xdg-me/mervola");
     }
     {
+        ScopedEnv xdg("XDG_CONFIG_HOME", "/etc/xdg-me//");
+        EXPECT_EQ(SettingsDirectory(), "/etc/xdg-me/mervola");
+    }
+    {
         ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
         EXPECT_EQ(SettingsDirectory(), "/home/someone/.config/mervola");
     }

@@ -52,8 +52,11 @@ bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 std::string SettingsDirectory() {
     // A relative XDG_CONFIG_HOME is to be ignored.
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-        return std::string(config) + "/mervola";
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') {
+        std::string dir = config;
+        while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+        return (dir == "/" ? "" : dir) + "/mervola";
+    }
     return HomeDirectory() + "/.config/mervola";
 }
 
