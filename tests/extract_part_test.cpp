@@ -1,0 +1,374 @@
+// A part's headers: how each part ends before its body, which values the
+// header lines give, and what name its output file gets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/Report.h"
+#include "app/TextUtil.h"
+#include "mail/ExtractPart.h"
+#include "platform/System.h"
+#include "tests/support/MailRun.h"
+#include "tests/support/PartCall.h"
+
+namespace mervola {
+namespace {
+
+using test::PartCall;
+using Lines = std::vector<std::string>;
+
+const std::string kB64 = "Content-Transfer-Encoding: base64";
+
+struct HeaderCase {
+    const char* what;
+    Lines lines;
+    int depth;
+    ReportCode code;
+    std::string text;
+};
+
+// Every way a part can end in its headers; no output file in any of them.
+TEST(ExtractPart, PartsThatEndInTheirHeaders) {
+    const std::vector<HeaderCase> cases = {
+        {"nested boundary, quoted", {"Content-Type: multipart/alternative; boundary=\"b2\"", ""}, 0,
+         code::kPartBoundary, "found new boundary!"},
+        {"nested boundary on a folded line", {"Content-Type: multipart/related;", " boundary=b2; type=x"},
+         2, code::kPartBoundary, "found new boundary!"},
+        {"a fifth level", {"Content-Type: multipart/mixed; boundary=b2", ""}, 3,
+         code::kBoundaryOverflow, "over new boundary!"},
+        {"name, no encoding", {"Content-Type: image/gif; name=a.gif", ""}, 0, code::kNoEncoding,
+         "not found encoding info!"},
+        {"neither name nor encoding", {"Content-Type: text/plain", ""}, 0, code::kNoEncoding,
+         "not found name info!not found encoding info!"},
+        {"7bit without name", {"Content-Type: text/plain", "Content-Transfer-Encoding: 7bit", ""}, 0,
+         code::kNotBase64, "not found name info!not base64(7bit)!"},
+        {"the encoding as written", {"Content-Transfer-Encoding: Quoted-Printable ",
+                                     "Content-Disposition: attachment; filename=a.txt", ""},
+         0, code::kNotBase64, "not base64(Quoted-Printable)!"},
+        {"a later encoding line wins", {kB64, "Content-Transfer-Encoding: 8bit", "Content-Type: x/y; name=a", ""},
+         0, code::kNotBase64, "not base64(8bit)!"},
+        {"base64 as a word in a longer value", {"Content-Transfer-Encoding: base64x", "name=a", ""}, 0,
+         code::kNotBase64, "not base64(base64x)!"},
+        {"a colon and nothing after it", {"Content-Transfer-Encoding:", "Content-Type:", ""}, 0,
+         code::kNoEncoding, "not found name info!not found encoding info!"},
+        {"a colon and blanks only", {"Content-Transfer-Encoding: \t ", "name=a", ""}, 0,
+         code::kNoEncoding, "not found encoding info!"},
+        {"the mail ends in the headers", {"Content-Type: image/gif; name=a.gif", kB64}, 0,
+         code::kHeaderUnterminated, "not found content-type end cr/lf!"},
+        {"the mail ends at the delimiter", {}, 0, code::kHeaderUnterminated,
+         "not found content-type end cr/lf!"},
+    };
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PartCall call;
+        EXPECT_EQ(call.Run(c.lines, c.depth), c.code);
+        EXPECT_EQ(call.Text(), c.text);
+        EXPECT_TRUE(call.OutNames().empty());
+        EXPECT_EQ(call.st.extract_count, 0);
+    }
+}
+
+TEST(ExtractPart, NestedBoundaryIsPushed) {
+    struct Case {
+        std::string line;
+        std::string value;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Content-Type: multipart/alternative; boundary=\"b2\"", "b2"},
+             {"Content-Type: multipart/alternative; boundary=b2", "b2"},
+             {"Content-Type: multipart/alternative; BOUNDARY=b2; x=y", "b2"},
+             {"Content-Type: multipart/alternative; boundary=b2 ;x=y", "b2 "},
+             {"Content-Type: multipart/alternative; boundary=\"b2; x", "b2; x"},  // unclosed quote
+         }) {
+        SCOPED_TRACE(c.line);
+        PartCall call;
+        EXPECT_EQ(call.Run({c.line, "", "--b2"}, 1), code::kPartBoundary);
+        EXPECT_EQ(call.st.depth, 2);
+        EXPECT_EQ(call.st.boundaries[2], c.value);
+        EXPECT_EQ(call.st.boundaries[1], "b1");
+        EXPECT_EQ(call.st.cur_line, c.line);  // the rest of the part is the walker's
+    }
+    PartCall over;
+    EXPECT_EQ(over.Run({"Content-Type: multipart/mixed; boundary=b5"}, 3), code::kBoundaryOverflow);
+    EXPECT_EQ(over.st.depth, 4);
+    EXPECT_EQ(over.st.boundaries[3], "b1");
+}
+
+struct NameCase {
+    const char* what;
+    Lines headers;       // followed by an empty line and the body QUJD
+    std::string file;    // the output file created (rule MT, mail base m); "" not checked
+    std::string shown;   // "[" + name + extension + "]"
+};
+
+// Where the name, type and encoding come from, and how the name is split and stripped.
+TEST(ExtractPart, NamesAndTypesOfBase64Parts) {
+    const std::vector<NameCase> cases = {
+        {"quoted name", {"Content-Type: image/jpeg; name=\"a.jpg\"", kB64}, "m_a.jpg", "[a.jpg]"},
+        {"unquoted name up to ;", {"Content-Type: image/jpeg; name=a.jpg; x=y", kB64}, "m_a.jpg", "[a.jpg]"},
+        {"blank after name= is kept", {"Content-Type: image/jpeg; name= a.jpg", kB64}, "m_ a.jpg", "[ a.jpg]"},
+        {"the first name wins", {"Content-Type: text/plain; name=x.txt", kB64,
+                                 "Content-Disposition: attachment; filename=y.txt"},
+         "m_x.txt", "[x.txt]"},
+        {"filename= alone", {"Content-Disposition: attachment; filename=\"y.txt\"", kB64}, "m_y.txt", "[y.txt]"},
+        {"filename*= is no name", {"Content-Type: image/gif", "Content-Disposition: attachment; filename*=utf-8''a.txt", kB64},
+         "m_untitled(0).gif", "[untitled(0).gif]"},
+        {"unclosed quote runs to the end of the line",
+         {"Content-Type: application/octet-stream; name=\"long name.bin", kB64},
+         "m_long name.bin", "[long name.bin]"},
+        {"path stripped", {"name=\"C:\\tmp\\a.txt\"", kB64}, "m_a.txt", "[a.txt]"},
+        {"last dot splits", {"name=a.tar.gz", kB64}, "m_a.tar.gz", "[a.tar.gz]"},
+        {"leading dot is no extension", {"name=.profile", kB64}, "m_.profile", "[.profile]"},
+        {"trailing dot", {"name=x.", kB64}, "", "[x.]"},  // Windows drops a trailing dot
+        {"name ending in a slash", {"Content-Type: image/jpeg; name=\"dir/\"", kB64}, "m_", "[]"},
+        {"undecoded encoded word", {"name=\"=?utf-8?B?w6k=?=\"", kB64}, "m_=", "[=]"},
+        {"ISO-2022-JP encoded word",
+         {"Content-Type: text/plain; name=\"=?iso-2022-jp?b?GyRCRnxLXDhsJE5MPkEwGyhCLnR4dA==?=\"", kB64},
+         "m_日本語の名前.txt", "[日本語の名前.txt]"},
+        // The values after the colon start after its blanks and end before trailing blanks.
+        {"no blank after the colons", {"Content-Type:image/gif", "Content-Transfer-Encoding:base64"},
+         "m_untitled(0).gif", "[untitled(0).gif]"},
+        {"tabs and trailing blanks", {"Content-Type:\t IMAGE/GIF \t; x=1", "Content-Transfer-Encoding:\tBASE64 "},
+         "m_untitled(0).gif", "[untitled(0).gif]"},
+        {"keywords anywhere, in any case", {"X-Old-CONTENT-TYPE: video/mpeg", "x-content-transfer-encoding: Base64"},
+         "m_untitled(0).mpg", "[untitled(0).mpg]"},
+        {"a type beginning with ;", {"Content-Type: ;image/jpeg", kB64}, "m_untitled(0)", "[untitled(0)]"},
+        {"a type with nothing after the colon", {"Content-Type:", kB64}, "m_untitled(0)", "[untitled(0)]"},
+        {"a later type line is not read", {"Content-Type: image/gif", "Content-Type: image/jpeg", kB64},
+         "m_untitled(0).gif", "[untitled(0).gif]"},
+        {"type, name and encoding on one line",
+         {"Content-Type: image/jpeg; name=p.jpg; Content-Transfer-Encoding: base64"}, "m_p.jpg", "[p.jpg]"},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PartCall call;
+        Lines lines = c.headers;
+        lines.push_back("");
+        lines.push_back("QUJD");
+        lines.push_back("--b1--");
+        EXPECT_EQ(call.Run(lines), code::kOkBoundary);
+        EXPECT_EQ(call.Text(), c.shown + "->ok!");
+        const Lines names = call.OutNames();
+        ASSERT_EQ(names.size(), 1u);
+        if (!c.file.empty()) {
+            EXPECT_EQ(names[0], c.file);
+        }
+        EXPECT_EQ(call.Out(names[0]), "ABC");
+        EXPECT_EQ(call.st.extract_count, 1);
+    }
+}
+
+TEST(ExtractPart, ExtensionForTypeAndBareFileName) {
+    EXPECT_EQ(ExtensionForType("image/jpeg"), ".jpg");
+    EXPECT_EQ(ExtensionForType("Image/JPEG"), ".jpg");
+    EXPECT_EQ(ExtensionForType("image/gif"), ".gif");
+    EXPECT_EQ(ExtensionForType("VIDEO/MPEG"), ".mpg");
+    EXPECT_EQ(ExtensionForType("image/png"), "");
+    EXPECT_EQ(ExtensionForType("image/jpeg "), "");
+    EXPECT_EQ(ExtensionForType(""), "");
+    for (const char* c : {"\\", "/", ":", "*", "?", "\"", "<", ">", "|"}) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(BareFileName(std::string("a") + c + "b" + c + "c.txt"), "c.txt");
+        EXPECT_EQ(BareFileName(std::string("a") + c), "");
+    }
+    EXPECT_EQ(BareFileName("plain.txt"), "plain.txt");
+    EXPECT_EQ(BareFileName("表示.txt"), "表示.txt");
+}
+
+// Unique names in one mail under both rules; the next mail starts afresh.
+TEST(ExtractPart, CountersUnderBothRules) {
+    const Lines part = {"Content-Type: image/jpeg; name=\"a.jpg\"", kB64, "", "QUJD", "--b1"};
+    for (const bool mt : {true, false}) {
+        SCOPED_TRACE(mt ? "MT" : "TM");
+        PartCall call;
+        call.window.Select(mt ? Ctl::mt_o : Ctl::tm_o);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(call.Run(part), code::kOkBoundary);
+            EXPECT_EQ(call.Text(), "[a.jpg]->ok!");
+        }
+        EXPECT_EQ(call.st.used_names, "?a.jpg?a(0).jpg?a(1).jpg?");
+        call.NewMail("n");
+        EXPECT_EQ(call.Run(part), code::kOkBoundary);
+        EXPECT_EQ(call.st.used_names, "?a.jpg?");
+        const Lines expected = mt ? Lines{"m_a(0).jpg", "m_a(1).jpg", "m_a.jpg", "n_a.jpg"}
+                                  : Lines{"a(0)_m.jpg", "a(1)_m.jpg", "a_m.jpg", "a_n.jpg"};
+        EXPECT_EQ(call.OutNames(), expected);
+        EXPECT_EQ(call.st.extract_count, 4);
+    }
+}
+
+TEST(ExtractPart, UntitledNamesCountPerMail) {
+    PartCall call;
+    EXPECT_EQ(call.Run({"Content-Type: image/gif", kB64, "", "R0lG", "--b1"}), code::kOkBoundary);
+    EXPECT_EQ(call.Text(), "[untitled(0).gif]->ok!");
+    EXPECT_EQ(call.Run({"Content-Type: application/pdf", kB64, "", "QUJD", "--b1"}), code::kOkBoundary);
+    EXPECT_EQ(call.Text(), "[untitled(1)]->ok!");
+    EXPECT_EQ(call.Run({"Content-Type: image/gif; name=\"photo.gif\"", kB64, "", "QUJD", "--b1"}),
+              code::kOkBoundary);
+    EXPECT_EQ(call.st.used_names, "?untitled(0).gif?untitled(1)?photo.gif?");
+    EXPECT_EQ(call.st.untitled_no, 2);
+    EXPECT_EQ(call.Out("m_untitled(0).gif"), "GIF");
+}
+
+// One mail can yield 256 files of one name; the 257th ends the mail with 32.
+TEST(ExtractPart, NameExhaustedAfter256Files) {
+    test::MailRun run;
+    Lines mail = {"Content-Type: multipart/mixed; boundary=b1", ""};
+    for (int i = 0; i < 258; ++i)
+        for (const char* l : {"--b1", "Content-Type: image/gif; name=\"a.gif\"", kB64.c_str(), "", "QUJD"})
+            mail.push_back(l);
+    mail.push_back("--b1--");
+    run.AddMail("m.eml", mail);
+    run.Start();
+    const Lines lines = run.MailLines();
+    ASSERT_EQ(lines.size(), 257u);
+    EXPECT_EQ(lines[0], "m.eml(0000003)->[a.gif]->ok!");
+    EXPECT_EQ(lines[255], "m.eml(" + Pad7(3 + 255 * 5) + ")->[a.gif]->ok!");
+    EXPECT_EQ(lines[256], "m.eml(" + Pad7(3 + 256 * 5) + ")->same file name 255 over!");
+    const Lines names = run.dir.Names("outemlMT");
+    EXPECT_EQ(names.size(), 256u);
+    EXPECT_TRUE(run.dir.Exists("outemlMT/m_a(254).gif"));
+    EXPECT_FALSE(run.dir.Exists("outemlMT/m_a(255).gif"));
+    EXPECT_EQ(run.form.st.extract_count, 256);
+}
+
+// Letter case: different names in used_names; one name where the file system ignores case.
+TEST(ExtractPart, NamesThatDifferInCase) {
+    PartCall call;
+    EXPECT_EQ(call.Run({"name=\"A.JPG\"", kB64, "", "QUJD", "--b1"}), code::kOkBoundary);
+    EXPECT_EQ(call.Run({"name=\"a.jpg\"", kB64, "", "QUFB", "--b1"}), code::kOkBoundary);
+    EXPECT_EQ(call.Text(), "[a.jpg]->ok!");
+    if (sys::kFileNamesIgnoreCase) {
+        EXPECT_EQ(call.st.used_names, "?A.JPG?a(0).jpg?");
+        EXPECT_EQ(call.Out("m_A.JPG"), "ABC");
+        EXPECT_EQ(call.Out("m_a(0).jpg"), "AAA");
+    } else {
+        EXPECT_EQ(call.st.used_names, "?A.JPG?a.jpg?");
+        EXPECT_EQ(call.Out("m_A.JPG"), "ABC");
+        EXPECT_EQ(call.Out("m_a.jpg"), "AAA");
+    }
+}
+
+// m.eml's b_c.jpg and m_b.eml's c.jpg both give m_b_c.jpg under MT: the
+// second takes a counter instead of replacing the first.
+TEST(ExtractPart, FilesOfOneRunNeverReplaceOneAnother) {
+    test::MailRun run;
+    run.AddMail("m.eml", {"Content-Type: multipart/mixed; boundary=b1", "", "--b1",
+                          "Content-Type: image/jpeg; name=b_c.jpg", kB64, "", "QUJD", "--b1--", ""});
+    run.AddMail("m_b.eml", {"Content-Type: multipart/mixed; boundary=b1", "", "--b1",
+                            "Content-Type: image/jpeg; name=c.jpg", kB64, "", "QUFB", "--b1--", ""});
+    run.dir.Write("outemlMT/m_b_c(0).jpg", "an earlier run's file, replaced");
+    run.window.answers.push_back(Answer::Yes);  // the output folder exists
+    run.Start();
+    EXPECT_EQ(run.MailLines(), (Lines{"m.eml(0000003)->[b_c.jpg]->ok!", "m.eml(0000008)->end mark",
+                                      "m_b.eml(0000003)->[c.jpg]->ok!", "m_b.eml(0000008)->end mark"}));
+    EXPECT_EQ(run.dir.Read("outemlMT/m_b_c.jpg"), "ABC");
+    EXPECT_EQ(run.dir.Read("outemlMT/m_b_c(0).jpg"), "AAA");
+    EXPECT_EQ(run.form.st.used_names, "?c(0).jpg?");
+
+    // A second run starts with no names taken: it replaces its own earlier files.
+    run.window.answers.push_back(Answer::Yes);
+    run.Start();
+    EXPECT_EQ(run.dir.Names("outemlMT"), (Lines{"m_b_c(0).jpg", "m_b_c.jpg"}));
+    EXPECT_EQ(run.dir.Read("outemlMT/m_b_c(0).jpg"), "AAA");
+}
+
+TEST(ExtractPart, ProgressAfterEveryCreatedFile) {
+    test::MailRun run;
+    const Lines head = {"Content-Type: multipart/mixed; boundary=b1", ""};
+    const Lines part = {"--b1", "Content-Type: image/gif", kB64, "", "QUJD"};
+    Lines two = head;
+    two.insert(two.end(), part.begin(), part.end());
+    two.insert(two.end(), part.begin(), part.end());
+    two.push_back("--b1--");
+    run.AddMail("a.eml", two);
+    run.AddMail("b.eml", two);
+    run.AddMail("c.eml", {"Content-Type: multipart/mixed; boundary=b1", "", "--b1", "Content-Type: text/plain", "",
+                          "--b1", "Content-Type: image/gif", kB64, "", "QUJD", "--b1--"});
+    run.Start();
+    EXPECT_EQ(run.window.status_history,
+              (Lines{"抽出中(1->1)", "抽出中(1->2)", "抽出中(2->3)", "抽出中(2->4)", "抽出中(3->5)"}));
+    EXPECT_EQ(run.window.ProgressValue(), 3.0f);
+    const auto& list = run.window.List();
+    EXPECT_NE(std::find(list.begin(), list.end(), "対象ファイル3個から5個のファイルを抽出しました"), list.end());
+}
+
+// Outside input chooses a path: every name lands inside the output folder or
+// takes the fallback; nothing is created elsewhere.
+TEST(ExtractPart, HostileNamesStayInsideTheOutputFolder) {
+    struct Case {
+        std::string name_line;
+        std::string file;
+        std::string shown;
+    };
+    const std::string long_name(300, 'x');
+    const std::vector<Case> cases = {
+        {"name=\"../../x\"", "m_untitled(0).jpg", "[untitled(0).jpg]"},     // extension "./x"
+        {"name=\"..\\..\\x\"", "m_untitled(0).jpg", "[untitled(0).jpg]"},   // extension ".\x"
+        {"name=\"..\\..\\x.gif\"", "m_x.gif", "[x.gif]"},
+        {"name=\"C:\\x\"", "m_x", "[x]"},
+        {"name=\"/etc/passwd\"", "m_passwd", "[passwd]"},
+        {"name=\"" + long_name + ".gif\"", "m_untitled(0).jpg", "[untitled(0).jpg]"},
+        {std::string("name=\"a\x01" "b.gif\""), "m_untitled(0).jpg", "[untitled(0).jpg]"},
+        {std::string("name=\"a.g\x1fif\""), "m_untitled(0).jpg", "[untitled(0).jpg]"},
+        {std::string("name=\"a\0b.gif\"", 14), "m_untitled(0).jpg", "[untitled(0).jpg]"},
+        {"name=\"a.x|y\"", "m_untitled(0).jpg", "[untitled(0).jpg]"},
+        {"name=\"a.x<y>\"", "m_untitled(0).jpg", "[untitled(0).jpg]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name_line);
+        PartCall call;
+        EXPECT_EQ(call.Run({"Content-Type: image/jpeg", c.name_line, kB64, "", "QUJD", "--b1"}),
+                  code::kOkBoundary);
+        EXPECT_EQ(call.Text(), c.shown + "->ok!");
+        EXPECT_EQ(call.OutNames(), Lines{c.file});
+        EXPECT_EQ(call.dir.Names(), (Lines{"m.eml", "out"}));
+        if (c.shown.rfind("[untitled", 0) == 0) {
+            EXPECT_EQ(call.st.untitled_no, 1);
+        }
+    }
+}
+
+// A fallback name already taken takes the next untitled number.
+TEST(ExtractPart, FallbackSkipsTakenNames) {
+    PartCall call;
+    EXPECT_EQ(call.Run({"Content-Type: image/gif; name=\"untitled(0).gif\"", kB64, "", "QUJD", "--b1"}),
+              code::kOkBoundary);
+    EXPECT_EQ(call.Run({"Content-Type: image/gif; name=\"a.g|f\"", kB64, "", "QUFB", "--b1"}),
+              code::kOkBoundary);
+    EXPECT_EQ(call.Text(), "[untitled(1).gif]->ok!");
+    EXPECT_EQ(call.Out("m_untitled(1).gif"), "AAA");
+    EXPECT_EQ(call.Out("m_untitled(0).gif"), "ABC");
+    EXPECT_EQ(call.st.used_names, "?untitled(0).gif?untitled(1).gif?");
+    EXPECT_EQ(call.st.untitled_no, 2);
+}
+
+// A fallback that the file system refuses as well ends the part.
+TEST(ExtractPart, FallbackRefusedAgainEndsThePart) {
+    PartCall call;
+    call.st.out_folder = call.OutFolder() + sys::kPathSep + std::string(300, 'd');
+    EXPECT_EQ(call.Run({"Content-Type: image/gif; name=\"a.gif\"", kB64, "", "QUJD", "--b1"}),
+              code::kUnexpected);
+    EXPECT_EQ(call.Text(), "(不明エラー)*52");
+    EXPECT_EQ(call.st.untitled_no, 1);
+    EXPECT_EQ(call.st.used_names, "?");
+    EXPECT_EQ(call.st.extract_count, 0);
+    EXPECT_TRUE(call.OutNames().empty());
+}
+
+TEST(ExtractPart, OtherFileSystemFailuresKeepTheirNumber) {
+    PartCall call;
+    call.dir.Write("out/m_a.gif/inside", "");  // a folder where the file should go
+    EXPECT_EQ(call.Run({"Content-Type: image/gif; name=\"a.gif\"", kB64, "", "QUJD", "--b1"}),
+              code::kUnexpected);
+    const std::string text = call.Text();
+    ASSERT_EQ(text.rfind("(不明エラー)*", 0), 0u) << text;
+    EXPECT_NE(text, "(不明エラー)*52");
+    EXPECT_NE(text, "(不明エラー)*0");
+    EXPECT_EQ(call.st.used_names, "?");
+}
+
+}  // namespace
+}  // namespace mervola
