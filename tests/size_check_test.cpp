@@ -120,6 +120,7 @@ TEST(RunSizeCheck, WritesItsLinesAroundTheFindingsWithTheThreshold) {
 // The check tests the last three characters of the lower-cased name, not the
 // text after a dot: a.b.eml and xeml are compared too, and A.EML finds its
 // lower-case output files because the listing ignores case.
+// mail_base drops the last four characters, not bytes.
 TEST(RunSizeCheck, MatchesMailFilesByTheirLastThreeCharacters) {
     CheckRun run;
     run.Mail("a.b.eml", 40000);
@@ -128,15 +129,18 @@ TEST(RunSizeCheck, MatchesMailFilesByTheirLastThreeCharacters) {
     run.Mail("eml", 40000);     // no name left: skipped
     run.Mail("b.txt", 40000);   // another extension
     run.Mail("c.emlx", 40000);
+    run.Mail("メールeml", 40000);  // the fourth character from the end is cut whole
     run.Out("a.b_x.bin", 1000);
     run.Out("_y.bin", 2000);
     run.Out("a_z.bin", 3000);
+    run.Out("メー_w.bin", 4000);
     run.Run();
     std::vector<std::string> listed = run.List();
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{"A.EML->[size]40000->3000(7.5%)",
                                                 "a.b.eml->[size]40000->1000(2.5%)",
-                                                "xeml->[size]40000->2000(5.0%)"}));
+                                                "xeml->[size]40000->2000(5.0%)",
+                                                "メールeml->[size]40000->4000(10.0%)"}));
 }
 
 // Each mail's pattern also takes the files of another mail whose name extends
@@ -192,12 +196,13 @@ TEST(RunSizeCheck, StatusCountsEveryFileOfTheFolder) {
 // The findings reach kekka_list whatever the report level, also after the
 // hundredth file, where level 2 lists nothing more.
 TEST(RunSizeCheck, FindingsReachTheListAtEveryReportLevel) {
+    CheckRun run;
+    for (int i = 0; i < 120; ++i) run.Mail("f" + std::to_string(1000 + i) + ".txt", 1);
+    run.Mail("zz.eml", 40000);
     for (const int level : {-1, 0, 1, 2}) {
         SCOPED_TRACE(level);
-        CheckRun run;
+        run.window.ListClear();
         run.window.SetComboIndex(level);
-        for (int i = 0; i < 120; ++i) run.Mail("f" + std::to_string(1000 + i) + ".txt", 1);
-        run.Mail("zz.eml", 40000);
         run.Run();
         EXPECT_EQ(run.List(), std::vector<std::string>{"zz.eml->[size]40000->0(0.0%)"});
         EXPECT_GT(run.form.st.mail_count, 100);
