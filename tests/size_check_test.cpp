@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "app/PercentFormat.h"
 #include "app/f_main.h"
 #include "platform/Codepage.h"
 #include "platform/System.h"
+#include "tests/support/Base64Text.h"
+#include "tests/support/MailRun.h"
 #include "tests/support/ScriptedWindow.h"
 #include "tests/support/TempDir.h"
 
@@ -221,6 +224,37 @@ TEST(RunSizeCheck, SizesBeyond2GiB) {
     run.Run();
     EXPECT_EQ(run.List(),
               std::vector<std::string>{"big.eml->[size]3221225472->1073741824(33.3%)"});
+}
+
+// A whole run: the check follows the summary, its lines reach the list at
+// level 0, and the completion box still ends the run.
+TEST(RunSizeCheck, EndsACompletedRun) {
+    test::MailRun run;
+    run.window.Select(Ctl::s50_o);
+    run.window.SetComboIndex(0);
+    std::vector<std::string> mail = {"Content-Type: multipart/mixed; boundary=\"b1\"", "", "--b1",
+                                     "Content-Type: text/plain", ""};
+    for (int i = 0; i < 400; ++i) mail.push_back(std::string(100, 'x'));
+    mail.insert(mail.end(), {"--b1", "Content-Type: application/octet-stream; name=\"p.bin\"",
+                             "Content-Transfer-Encoding: base64", ""});
+    for (const std::string& l : test::Base64Lines(test::NoiseBytes(3000))) mail.push_back(l);
+    mail.push_back("--b1--");
+    run.AddMail("a.eml", mail);
+    run.Start();
+
+    const std::int64_t size = static_cast<std::int64_t>(run.dir.Read("a.eml").size());
+    const std::string finding = "a.eml->[size]" + std::to_string(size) + "->3000(" +
+                                FormatPercent(static_cast<float>(3000.0 / size), 1) + ")";
+    const std::string summary = "対象ファイル1個から1個のファイルを抽出しました";
+    const std::vector<std::string> log = run.LogLines();
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end()),
+              (std::vector<std::string>{summary, "＜チェック開始(50%)＞", finding,
+                                        "＜チェック終了(50%)＞"}));
+    EXPECT_EQ(run.window.List(), (std::vector<std::string>{summary, finding}));
+    ASSERT_FALSE(run.window.boxes.empty());
+    EXPECT_EQ(run.window.boxes.back().text, "完了しました。");
+    EXPECT_EQ(run.window.Caption(Ctl::status_l), "完了");
 }
 
 }  // namespace
