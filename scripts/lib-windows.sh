@@ -3,7 +3,7 @@
 # shellcheck shell=bash
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-MERVOLA_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make googletest wine wine64
+MERVOLA_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make googletest wine wine64 fonts-wine
                           xvfb xauth locales fonts-ipafont-gothic)
 MERVOLA_WIN_BUILD="${MERVOLA_WIN_BUILD:-$MERVOLA_ROOT/build/windows}"
 
@@ -80,6 +80,12 @@ wine_session_start() {
     # The form's font by its Japanese name, on the IPA Gothic face.
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ ゴシック' /d 'IPAGothic' \
       /f >/dev/null 2>&1
+    # Wine's own fonts (Marlett draws the caption buttons), where this Wine
+    # build does not look for them.
+    local font
+    for font in /usr/share/wine/fonts/*.ttf; do
+      [ -f "$font" ] && cp -n "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+    done
     touch "$stamp"
   fi
   # Wine's services start with the first process; started here with their

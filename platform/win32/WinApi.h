@@ -15,3 +15,7 @@
 #endif
 
 #include <windows.h>
+
+// Names of the Window interface that windows.h takes as macros.
+#undef MessageBox
+#undef Yield
