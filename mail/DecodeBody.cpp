@@ -1,6 +1,9 @@
 #include "mail/DecodeBody.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "app/Report.h"
@@ -22,47 +25,112 @@ struct Group {
 
 enum class LineEnd { Used, Pad, Abnormal };
 
+// b64_table spread over the four places of a group: for a character at place
+// k, its value already moved to its bits of the group's three bytes, packed
+// first byte lowest; kNotData for every character that is not a data
+// character. OR-ing four entries gives a whole group, and one test tells
+// whether all four were data: still one lookup per character.
+class GroupTables {
+public:
+    static constexpr std::uint32_t kNotData = 0xFF000000u;
+
+    explicit GroupTables(const B64Table& table) {
+        for (int c = 0; c < 256; ++c) {
+            const std::uint32_t v = table[c];
+            if (v > 63) {
+                for (auto& place : at) place[c] = kNotData;
+                continue;
+            }
+            at[0][c] = v << 2;                                // byte 0, bits 7-2
+            at[1][c] = v >> 4 | (v & 15) << 12;               // byte 0 bits 1-0, byte 1 bits 7-4
+            at[2][c] = (v >> 2) << 8 | (v & 3) << 22;         // byte 1 bits 3-0, byte 2 bits 7-6
+            at[3][c] = v << 16;                               // byte 2, bits 5-0
+        }
+    }
+
+    std::uint32_t at[4][256];
+};
+
+constexpr std::size_t kChunk = 3 * 1024;  // decoded bytes handed to out at once
+
+// Writes the three bytes of a packed group (and, on little-endian machines,
+// one spare byte after them, which the next write covers).
+inline void StoreGroup(unsigned char* w, std::uint32_t x) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(w, &x, 4);
+    } else {
+        w[0] = static_cast<unsigned char>(x);
+        w[1] = static_cast<unsigned char>(x >> 8);
+        w[2] = static_cast<unsigned char>(x >> 16);
+    }
+}
+
 // Decodes the characters of one body line (its CP932 bytes) into out, up to
-// the end of the line or the first character outside the alphabet.
-LineEnd DecodeLine(std::string_view bytes, const B64Table& table, Group& g, ByteWriter& out) {
+// the end of the line or the first character outside the alphabet. Every byte
+// decoded before an ending, a failure included, reaches out first.
+LineEnd DecodeLine(std::string_view bytes, const B64Table& table, const GroupTables& fast,
+                   Group& g, ByteWriter& out) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t i = 0;
+    unsigned char buf[kChunk + 1];  // + the spare byte of StoreGroup
+    std::size_t m = 0;
+    const auto spill = [&] {
+        if (m > 0) out.Write(reinterpret_cast<const char*>(buf), m);
+        m = 0;
+    };
     for (;;) {
         // Whole groups at once while no group is open.
-        if (g.pos == 0) {
-            while (i + 4 <= n) {
-                const unsigned a = table[p[i]], b = table[p[i + 1]], c = table[p[i + 2]],
-                               d = table[p[i + 3]];
-                if ((a | b | c | d) > 63) break;
-                out.Put(static_cast<unsigned char>(a << 2 | b >> 4));
-                out.Put(static_cast<unsigned char>((b & 15) << 4 | c >> 2));
-                out.Put(static_cast<unsigned char>((c & 3) << 6 | d));
-                i += 4;
+        while (g.pos == 0 && i + 4 <= n) {
+            const std::size_t groups = std::min((n - i) / 4, (kChunk - m) / 3);
+            if (groups == 0) {
+                spill();
+                continue;
             }
+            const unsigned char* q = p + i;
+            unsigned char* w = buf + m;
+            std::size_t k = 0;
+            for (; k < groups; ++k, q += 4, w += 3) {
+                const std::uint32_t x = fast.at[0][q[0]] | fast.at[1][q[1]] | fast.at[2][q[2]] |
+                                        fast.at[3][q[3]];
+                if (x & GroupTables::kNotData) break;
+                StoreGroup(w, x);
+            }
+            i += 4 * k;
+            m += 3 * k;
+            if (k < groups) break;  // a character that is not data: one by one below
         }
-        if (i == n) return LineEnd::Used;
+        if (i == n) {
+            spill();
+            return LineEnd::Used;
+        }
+        if (m == kChunk) spill();
         const unsigned char byte = p[i++];
         // A lead byte starts a double-byte character, which has no single-byte code.
-        if (cp932::IsLeadByte(byte)) throw Failure(kFailValueRange, "double-byte character in base64");
+        if (cp932::IsLeadByte(byte)) {
+            spill();
+            throw Failure(kFailValueRange, "double-byte character in base64");
+        }
         const std::uint8_t v = table[byte];
-        if (v == kB64Pad) return LineEnd::Pad;
-        if (v > kB64Pad) return LineEnd::Abnormal;
+        if (v >= kB64Pad) {
+            spill();
+            return v == kB64Pad ? LineEnd::Pad : LineEnd::Abnormal;
+        }
         g.v[g.pos] = v;
         switch (g.pos) {
             case 0:
                 g.pos = 1;
                 break;
             case 1:
-                out.Put(static_cast<unsigned char>(g.v[0] << 2 | g.v[1] >> 4));
+                buf[m++] = static_cast<unsigned char>(g.v[0] << 2 | g.v[1] >> 4);
                 g.pos = 2;
                 break;
             case 2:
-                out.Put(static_cast<unsigned char>((g.v[1] & 15) << 4 | g.v[2] >> 2));
+                buf[m++] = static_cast<unsigned char>((g.v[1] & 15) << 4 | g.v[2] >> 2);
                 g.pos = 3;
                 break;
             default:
-                out.Put(static_cast<unsigned char>((g.v[2] & 3) << 6 | g.v[3]));
+                buf[m++] = static_cast<unsigned char>((g.v[2] & 3) << 6 | g.v[3]);
                 g.pos = 0;
                 break;
         }
@@ -80,6 +148,7 @@ ReportCode Finish(FMain& f, ByteWriter& out, const char* text, ReportCode code) 
 ReportCode DecodeBody(FMain& f, ByteWriter& out) {
     RunState& st = f.st;
     const std::string delimiter = "--" + st.boundaries[st.depth];
+    const GroupTables fast(st.b64_table);
     Group group;
     for (;;) {
         if (f.mail.AtEnd())
@@ -89,8 +158,9 @@ ReportCode DecodeBody(FMain& f, ByteWriter& out) {
         if (line.find(delimiter) != std::string::npos)
             return Finish(f, out, "ok!", code::kOkBoundary);
         if (line.empty()) return Finish(f, out, "ok!", code::kOkPadOrEmpty);
-        const std::string_view bytes = f.mail.LineIsAscii() ? std::string_view(line) : f.mail.RawLine();
-        switch (DecodeLine(bytes, st.b64_table, group, out)) {
+        const std::string_view bytes =
+            f.mail.LineIsAscii() ? std::string_view(line) : f.mail.RawLine();
+        switch (DecodeLine(bytes, st.b64_table, fast, group, out)) {
             case LineEnd::Used:
                 break;
             case LineEnd::Pad:

@@ -1,22 +1,32 @@
 #include "platform/ByteWriter.h"
 
+#include <cstring>
+
 namespace mervola {
 
-namespace {
-constexpr std::size_t kBufferSize = 1 << 16;
-}
-
-ByteWriter::ByteWriter() : buffer_(kBufferSize) {}
+ByteWriter::ByteWriter() : buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 void ByteWriter::Create(const std::string& path) {
     CloseQuietly();
     file_.Create(path);
 }
 
+void ByteWriter::Write(const char* data, std::size_t size) {
+    if (size > kBufferSize - used_) {
+        Flush();
+        if (size >= kBufferSize) {
+            file_.Write(data, size);
+            return;
+        }
+    }
+    std::memcpy(buffer_.get() + used_, data, size);
+    used_ += size;
+}
+
 void ByteWriter::Flush() {
     const std::size_t n = used_;
     used_ = 0;
-    if (n > 0) file_.Write(buffer_.data(), n);
+    if (n > 0) file_.Write(buffer_.get(), n);
 }
 
 void ByteWriter::Close() {

@@ -3,8 +3,8 @@
 // bytes written before it.
 #pragma once
 
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/RawFile.h"
 
@@ -17,9 +17,12 @@ public:
     // Creates the file empty (Failure 52 for a name the file system refuses).
     void Create(const std::string& path);
     void Put(unsigned char byte) {
-        if (used_ == buffer_.size()) Flush();
+        if (used_ == kBufferSize) Flush();
         buffer_[used_++] = static_cast<char>(byte);
     }
+    // Appends size bytes (one copy into the buffer, or straight to the file
+    // when they would fill it).
+    void Write(const char* data, std::size_t size);
     void Flush();
     // Flushes and closes; throws Failure.
     void Close();
@@ -29,7 +32,8 @@ public:
 
 private:
     OutputFile file_;
-    std::vector<char> buffer_;
+    static constexpr std::size_t kBufferSize = 1 << 16;
+    std::unique_ptr<char[]> buffer_;  // left uninitialised: one is made per output file
     std::size_t used_ = 0;
 };
 

@@ -1,14 +1,68 @@
 #include "platform/MailReader.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define MERVOLA_SSE2 1
+#endif
 
 #include "platform/Codepage.h"
 
 namespace mervola {
 
 namespace {
+
 constexpr std::size_t kBlockSize = 1 << 20;
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Whether a byte of w is zero.
+inline std::uint64_t HasZeroByte(std::uint64_t w) { return (w - kOnes) & ~w & kHighBits; }
+
+// Index of the first CR or LF in p[0, n) (n when there is none); sets high
+// when a byte before it is 0x80 or above. Sixteen or eight bytes per step.
+std::size_t FindLineEnd(const char* p, std::size_t n, bool& high) {
+    std::size_t i = 0;
+    std::uint64_t seen = 0;
+#ifdef MERVOLA_SSE2
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    __m128i seen16 = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned ends = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        if (ends != 0) {
+            const int k = std::countr_zero(ends);
+            const unsigned before = static_cast<unsigned>(_mm_movemask_epi8(v)) & ((1u << k) - 1);
+            high = before != 0 || _mm_movemask_epi8(seen16) != 0;
+            return i + static_cast<std::size_t>(k);
+        }
+        seen16 = _mm_or_si128(seen16, v);
+    }
+    if (_mm_movemask_epi8(seen16) != 0) seen = kHighBits;
+#endif
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (HasZeroByte(w ^ (kOnes * '\r')) | HasZeroByte(w ^ (kOnes * '\n'))) break;
+        seen |= w;
+    }
+    unsigned tail = 0;
+    for (; i < n; ++i) {
+        const char c = p[i];
+        if (c == '\r' || c == '\n') break;
+        tail |= static_cast<unsigned char>(c);
+    }
+    high = (seen & kHighBits) != 0 || (tail & 0x80) != 0;
+    return i;
 }
+
+}  // namespace
 
 MailReader::MailReader() : buffer_(kBlockSize) {}
 
@@ -23,6 +77,7 @@ void MailReader::Close() noexcept {
     eof_ = false;
     skip_lf_ = false;
     raw_.clear();
+    raw_view_ = {};
     ascii_ = true;
 }
 
@@ -48,14 +103,22 @@ bool MailReader::AtEnd() {
 
 bool MailReader::ReadLine(std::string& text) {
     if (AtEnd()) return false;
-    raw_.clear();
     skip_lf_ = false;
+    bool high = false;
+    bool spans = false;  // the line began in an earlier block: it is in raw_
     for (;;) {
         const char* start = buffer_.data() + pos_;
         const std::size_t avail = len_ - pos_;
-        std::size_t i = 0;
-        while (i < avail && start[i] != '\r' && start[i] != '\n') ++i;
-        raw_.append(start, i);
+        bool h = false;
+        const std::size_t i = FindLineEnd(start, avail, h);
+        high = high || h;
+        if (!spans && i < avail) {
+            raw_view_ = std::string_view(start, i);  // the common case: no copy
+        } else {
+            if (!spans) raw_.clear();
+            raw_.append(start, i);
+            spans = true;
+        }
         pos_ += i;
         if (i < avail) {
             const char end = buffer_[pos_++];
@@ -70,17 +133,12 @@ bool MailReader::ReadLine(std::string& text) {
         }
         if (!Fill()) break;  // last line without a line end
     }
-    ascii_ = true;
-    for (const char c : raw_) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii_ = false;
-            break;
-        }
-    }
+    if (spans) raw_view_ = raw_;
+    ascii_ = !high;
     if (ascii_) {
-        text.assign(raw_);
+        text.assign(raw_view_);
     } else {
-        text = cp932::ToUtf8(raw_);
+        text = cp932::ToUtf8(raw_view_);
     }
     return true;
 }

@@ -29,8 +29,9 @@ public:
     bool ReadLine(std::string& text);
 
     // The line last read as raw CP932 bytes, and whether it was pure ASCII
-    // (then the text is the bytes themselves, unconverted).
-    std::string_view RawLine() const { return raw_; }
+    // (then the text is the bytes themselves, unconverted). The bytes stay
+    // valid until the next call of ReadLine, AtEnd, Open or Close.
+    std::string_view RawLine() const { return raw_view_; }
     bool LineIsAscii() const { return ascii_; }
 
 private:
@@ -42,7 +43,8 @@ private:
     std::size_t len_ = 0;
     bool eof_ = false;
     bool skip_lf_ = false;  // a CR ended the last line; a LF right after it belongs to it
-    std::string raw_;
+    std::string raw_;            // a line that spans two blocks is assembled here
+    std::string_view raw_view_;  // the last line: in buffer_ or in raw_
     bool ascii_ = true;
 };
 
