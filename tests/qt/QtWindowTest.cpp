@@ -1,0 +1,695 @@
+// The Qt window on the offscreen platform: its layout, its controls, the
+// start-up order, runs driven by clicks over real temporary folders, the
+// close guard, the stop request during the yield and the settings between
+// two starts. Boxes and the folder dialog are answered through the widgets.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRawFont>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QTextLayout>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/FormLayout.h"
+#include "app/f_main.h"
+#include "app/m_fld_diag.h"
+#include "platform/Codepage.h"
+#include "platform/qt/QtFonts.h"
+#include "platform/qt/QtWindow.h"
+#include "platform/qt/StartUp.h"
+#include "settings/SettingsFile.h"
+#include "tests/qt/BoxAnswerer.h"
+#include "tests/support/TempDir.h"
+
+namespace mervola::test {
+
+namespace {
+
+const QString kSettingsBox = QStringLiteral("ＩＮＩファイルが不正です。初期値を設定します。");
+const QString kVirusWarning =
+    QStringLiteral("ウイルスが抽出される場合がありますので、\nワクチンが設定された環境で行ってください。");
+const QString kStopQuestion = QStringLiteral("処理を中断しますか");
+const QString kCompleted = QStringLiteral("完了しました。");
+
+// One start of the program: the window, its handlers and a user answering boxes.
+struct Session {
+    QtWindow ui;
+    FMain f{ui};
+    BoxAnswerer boxes{ui.Form()};
+
+    template <typename T = QWidget>
+    T* W(Ctl c) const { return static_cast<T*>(ui.Control(c)); }
+    template <typename T = QWidget>
+    T* Named(const char* name) const { return ui.Form()->findChild<T*>(QString::fromUtf8(name)); }
+};
+
+bool WarningSeen(const Session& s) { return s.boxes.Texts().contains(kVirusWarning); }
+
+// Starts as the program does and waits for the warning of the first activation.
+bool Start(Session& s) {
+    StartUp(s.ui, s.f);
+    return QTest::qWaitFor([&] { return WarningSeen(s); }, 5000);
+}
+
+void RemoveSettingsFile() { std::filesystem::remove(SettingsFilePath()); }
+
+struct Attachment {
+    std::string name;
+    QByteArray bytes;
+};
+
+// A multipart mail: a text part, then each attachment in base64.
+std::string Mail(const std::vector<Attachment>& attachments) {
+    std::vector<std::string> lines = {
+        "From: sender@example.com", "Subject: files", "MIME-Version: 1.0",
+        "Content-Type: multipart/mixed; boundary=\"b1\"", "",
+        "--b1", "Content-Type: text/plain; charset=us-ascii", "", "Here they are.",
+    };
+    for (const Attachment& a : attachments) {
+        lines.insert(lines.end(), {"--b1", "Content-Type: application/octet-stream; name=\"" + a.name + "\"",
+                                   "Content-Transfer-Encoding: base64", ""});
+        const QByteArray b64 = a.bytes.toBase64();
+        for (qsizetype i = 0; i < b64.size(); i += 76) lines.push_back(b64.mid(i, 76).toStdString());
+    }
+    lines.push_back("--b1--");
+    return CrLf(lines);
+}
+
+// The lines of the one log file of a run in folder.
+QStringList LogLines(const TempDir& folder) {
+    for (const std::string& name : folder.Names()) {
+        if (name.rfind("抽出結果", 0) != 0) continue;
+        QString text = QString::fromStdString(local_text::Decode(folder.Read(name)));
+        if (text.endsWith(QStringLiteral("\r\n"))) text.chop(2);
+        return text.split(QStringLiteral("\r\n"));
+    }
+    return {};
+}
+
+QStringList ListItems(const Session& s) {
+    QStringList items;
+    const auto* list = s.W<QListWidget>(Ctl::kekka_list);
+    for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+    return items;
+}
+
+QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// Clicks where the user does: on the indicator (the centre of the small
+// button can miss it).
+void ClickOption(QRadioButton* option) {
+    QStyleOptionButton opt;
+    opt.initFrom(option);
+    const QRect indicator = option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, option);
+    QTest::mouseClick(option, Qt::LeftButton, {}, indicator.center());
+}
+
+// A click on a button that waits in the event queue for the next yield.
+void PostClick(QWidget* button) {
+    const QPointF at = QRectF(button->rect()).center();
+    const QPointF global = button->mapToGlobal(at);
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+// Runs a function at each paint of a widget.
+class PaintWatcher : public QObject {
+public:
+    PaintWatcher(QWidget* widget, std::function<void()> on_paint) : on_paint_(std::move(on_paint)) {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) on_paint_();
+        return false;
+    }
+
+private:
+    std::function<void()> on_paint_;
+};
+
+bool IsSettingsControlsEnabled(const Session& s) {
+    for (Ctl c : {Ctl::end_b, Ctl::in_fld_b, Ctl::atr_fr, Ctl::sikii_fr, Ctl::rep_lebel_cb, Ctl::mttm_fr})
+        if (!s.W(c)->isEnabled()) return false;
+    return true;
+}
+
+}  // namespace
+
+class QtWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void layoutIsBuiltFromTheForm();
+    void japaneseTextUsesAJapaneseFont();
+    void optionsAreSelectedByTheirButtonsOnly();
+    void progressAcceptsValuesBeyondItsRange();
+    void messageBoxesShowTextsButtonsIconsAndTitles();
+    void firstStartShowsSettingsBoxThenWindowThenWarningOnce();
+    void folderChoicePreselectsAndKeepsOnCancel();
+    void completeRunDrivenFromTheWindow();
+    void closeIsRefusedDuringARunAndAcceptedAfter();
+    void endButtonEndsTheProgram();
+    void stopClickDuringYieldAnsweredNoThenYes();
+    void typedReportLevelSelectsNoEntry();
+    void settingsOfOneStartAreRestoredByTheNext();
+};
+
+void QtWindowTest::layoutIsBuiltFromTheForm() {
+    Session s;
+    QWidget* form = s.ui.Form();
+    QCOMPARE(form->windowTitle(), QStringLiteral("MervolaVer.1.01"));
+    QCOMPARE(form->size(), QSize(447, 448));
+    QCOMPARE(form->minimumSize(), form->maximumSize());
+    QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!form->windowIcon().isNull());
+
+    for (const layout::Control& c : layout::kControls) {
+        const QString name = QString::fromUtf8(c.name);
+        QWidget* w = s.Named(c.name);
+        QVERIFY2(w, c.name);
+        QWidget* parent = c.frame ? s.Named(c.frame) : form;
+        QVERIFY2(w->parentWidget() == parent, c.name);
+        // 15 twips to the pixel; a pixel of rounding either way.
+        const QRect g = w->geometry();
+        const auto near = [](int px, int twips) { return std::abs(px * 15 - twips) <= 15; };
+        QVERIFY2(near(g.x(), c.left) && near(g.y(), c.top), c.name);
+        QVERIFY2(near(g.width(), c.width) && near(g.height(), c.height), c.name);
+        QVERIFY2(w->isVisibleTo(form), c.name);
+        if (c.ctl) QVERIFY2(s.ui.Control(*c.ctl) == w, c.name);
+
+        const QFont font = w->font();
+        QCOMPARE(font.family(), QStringLiteral("ＭＳ ゴシック"));
+        if (c.kind == layout::Kind::SmallBoldButton) {
+            QCOMPARE(font.pointSizeF(), 6.75);
+            QVERIFY(font.bold());
+        } else {
+            QCOMPARE(font.pointSizeF(), 9.0);
+            QVERIFY2(!font.bold(), c.name);
+        }
+
+        switch (c.kind) {
+            case layout::Kind::Label:
+            case layout::Kind::OpaqueLabel:
+            case layout::Kind::CenteredLabel: {
+                auto* label = qobject_cast<QLabel*>(w);
+                QVERIFY2(label, c.name);
+                QCOMPARE(label->text(), QString::fromUtf8(c.caption));
+                const bool opaque = c.kind == layout::Kind::OpaqueLabel;
+                QCOMPARE(label->autoFillBackground(), opaque);
+                if (opaque) {
+                    QCOMPARE(label->backgroundRole(), QPalette::Base);
+                    QCOMPARE(label->foregroundRole(), QPalette::Text);
+                }
+                QCOMPARE(bool(label->alignment() & Qt::AlignHCenter), c.kind == layout::Kind::CenteredLabel);
+                break;
+            }
+            case layout::Kind::Frame:
+                QVERIFY2(qobject_cast<QGroupBox*>(w), c.name);
+                QVERIFY(qobject_cast<QGroupBox*>(w)->title().isEmpty());
+                break;
+            case layout::Kind::Option: {
+                auto* option = qobject_cast<QRadioButton*>(w);
+                QVERIFY2(option, c.name);
+                QVERIFY(option->text().isEmpty());
+                QCOMPARE(option->isChecked(), c.selected);
+                break;
+            }
+            case layout::Kind::Button:
+            case layout::Kind::SmallBoldButton:
+                QVERIFY2(qobject_cast<QPushButton*>(w), c.name);
+                QCOMPARE(qobject_cast<QPushButton*>(w)->text(), QString::fromUtf8(c.caption));
+                break;
+            case layout::Kind::Combo: {
+                auto* combo = qobject_cast<QComboBox*>(w);
+                QVERIFY(combo && combo->isEditable());
+                QCOMPARE(combo->count(), 3);
+                for (int i = 0; i < 3; ++i)
+                    QCOMPARE(combo->itemText(i), QString::fromUtf8(layout::kReportLevels[i]));
+                break;
+            }
+            case layout::Kind::List:
+                QVERIFY(qobject_cast<QListWidget*>(w));
+                QCOMPARE(qobject_cast<QListWidget*>(w)->count(), 0);
+                break;
+            case layout::Kind::Progress:
+                QVERIFY(qobject_cast<QProgressBar*>(w));
+                QCOMPARE(qobject_cast<QProgressBar*>(w)->value(), 0);
+                break;
+        }
+    }
+    // No control beyond the table's.
+    qsizetype widgets = 0;
+    for (QWidget* parent : {form, s.Named("atr_fr"), s.Named("mttm_fr"), s.Named("sikii_fr")})
+        widgets += parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size();
+    QCOMPARE(widgets, qsizetype(layout::kControls.size()));
+}
+
+void QtWindowTest::japaneseTextUsesAJapaneseFont() {
+    // Without a Japanese font the labels would show boxes and nothing else
+    // would fail: every glyph of a Japanese label must come from one.
+    Session s;
+    for (const char* name : {"in_fld_l", "comment_l", "fchk_l", "mt_l"}) {
+        auto* label = s.Named<QLabel>(name);
+        QTextLayout text(label->text(), label->font());
+        text.beginLayout();
+        text.createLine();
+        text.endLayout();
+        const QList<QGlyphRun> runs = text.glyphRuns();
+        QVERIFY(!runs.isEmpty());
+        for (const QGlyphRun& run : runs) {
+            const QString family = run.rawFont().familyName();
+            QVERIFY2(JapaneseGothicFamilies().contains(family, Qt::CaseInsensitive), qPrintable(family));
+            for (quint32 glyph : run.glyphIndexes()) QVERIFY2(glyph != 0, name);
+        }
+    }
+}
+
+void QtWindowTest::optionsAreSelectedByTheirButtonsOnly() {
+    Session s;
+    s.ui.Form()->show();
+    // The label beside an option carries its text but does not select it.
+    QTest::mouseClick(s.Named("txt_l"), Qt::LeftButton);
+    QVERIFY(s.ui.Selected(Ctl::eml_o));
+    QVERIFY(!s.ui.Selected(Ctl::txt_o));
+
+    ClickOption(s.W<QRadioButton>(Ctl::txt_o));
+    QVERIFY(s.ui.Selected(Ctl::txt_o));
+    QVERIFY(!s.ui.Selected(Ctl::eml_o));
+    QVERIFY(!s.ui.Selected(Ctl::alm_o));
+    // Each frame is a group of its own.
+    QVERIFY(s.ui.Selected(Ctl::mt_o));
+    QVERIFY(s.ui.Selected(Ctl::s50_o));
+
+    s.ui.Select(Ctl::s0_o);
+    QVERIFY(s.ui.Selected(Ctl::s0_o));
+    QVERIFY(!s.ui.Selected(Ctl::s50_o));
+
+    // A disabled frame keeps its options from the user.
+    s.ui.SetEnabled(Ctl::atr_fr, false);
+    ClickOption(s.W<QRadioButton>(Ctl::alm_o));
+    QVERIFY(s.ui.Selected(Ctl::txt_o));
+    QVERIFY(!s.ui.Enabled(Ctl::atr_fr));
+    s.ui.SetEnabled(Ctl::atr_fr, true);
+    ClickOption(s.W<QRadioButton>(Ctl::alm_o));
+    QVERIFY(s.ui.Selected(Ctl::alm_o));
+}
+
+void QtWindowTest::progressAcceptsValuesBeyondItsRange() {
+    Session s;
+    auto* bar = s.W<QProgressBar>(Ctl::ProgressBar1);
+    const auto share = [bar] {
+        return double(bar->value() - bar->minimum()) / (bar->maximum() - bar->minimum());
+    };
+    s.ui.SetProgressMax(4);
+    s.ui.SetProgressMin(0);
+    s.ui.SetProgressValue(1);
+    QCOMPARE(share(), 0.25);
+    // More mail files taken up than counted: the bar shows full.
+    s.ui.SetProgressValue(7);
+    QCOMPARE(share(), 1.0);
+    // A new range keeps the value and shows it anew.
+    s.ui.SetProgressMax(14);
+    QCOMPARE(share(), 0.5);
+    s.ui.SetProgressValue(4);
+    QVERIFY(std::abs(share() - 4.0 / 14) < 1e-3);
+}
+
+void QtWindowTest::messageBoxesShowTextsButtonsIconsAndTitles() {
+    struct Case {
+        std::string text;
+        Buttons buttons;
+        Icon icon;
+        std::string title;
+        Answer answer;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"すでに同名の出力フォルダがあります。\rフォルダ内のファイルは上書されます。", Buttons::YesNo, Icon::None,
+         kAppTitle, Answer::No, QStringLiteral("すでに同名の出力フォルダがあります。\nフォルダ内のファイルは上書されます。")},
+        {"処理を中断しますか", Buttons::YesNo, Icon::None, kAppTitle, Answer::Yes, kStopQuestion},
+        {"完了しました。", Buttons::Ok, Icon::Information, kCompletionTitle, Answer::Ok, kCompleted},
+        {"<b>c:\\a&b</b>", Buttons::Ok, Icon::None, kAppTitle, Answer::Ok, QStringLiteral("<b>c:\\a&b</b>")},
+    };
+    Session s;  // not shown: its activation would bring the warning
+    for (const Case& c : cases) {
+        if (c.buttons == Buttons::YesNo) s.boxes.answers.push_back(c.answer);
+        QCOMPARE(s.ui.MessageBox(c.text, c.buttons, c.icon, c.title), c.answer);
+        const SeenBox& b = s.boxes.seen.back();
+        QCOMPARE(b.text, c.shown);
+        QCOMPARE(b.title, Text(c.title));
+        QCOMPARE(b.icon, c.icon == Icon::Information ? QMessageBox::Information : QMessageBox::NoIcon);
+        if (c.buttons == Buttons::YesNo) {
+            QCOMPARE(b.buttons, QMessageBox::Yes | QMessageBox::No);
+            QCOMPARE(b.default_button, QMessageBox::Yes);
+        } else {
+            QCOMPARE(b.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+            QCOMPARE(b.default_button, QMessageBox::Ok);
+        }
+    }
+    QCOMPARE(s.boxes.seen.size(), std::size(cases));
+    QCOMPARE(s.boxes.seen[2].title, QString(14, QChar(0x3000)));
+}
+
+void QtWindowTest::firstStartShowsSettingsBoxThenWindowThenWarningOnce() {
+    RemoveSettingsFile();
+    Session s;
+    QVERIFY(Start(s));
+    QCOMPARE(s.boxes.Texts(), QStringList({kSettingsBox, kVirusWarning}));
+    QVERIFY(!s.boxes.seen[0].window_shown);
+    QVERIFY(s.boxes.seen[1].window_shown);
+    QCOMPARE(s.boxes.seen[1].title, QStringLiteral("Mervola"));
+    QCOMPARE(s.boxes.seen[1].icon, QMessageBox::NoIcon);
+
+    // The window's initial values.
+    QCOMPARE(s.ui.Caption(Ctl::in_fld_n), std::string("c:\\"));
+    QVERIFY(s.ui.Selected(Ctl::eml_o));
+    QVERIFY(s.ui.Selected(Ctl::mt_o));
+    QVERIFY(s.ui.Selected(Ctl::s50_o));
+    QCOMPARE(s.ui.ComboIndex(), 1);
+    QCOMPARE(s.W<QComboBox>(Ctl::rep_lebel_cb)->currentText(), QStringLiteral("重要なエラーのみ報告"));
+
+    // Closing the folder dialog or a box, or another window becoming active
+    // in between, shows no second warning.
+    QTest::mouseClick(s.W(Ctl::in_fld_b), Qt::LeftButton);
+    QCOMPARE(s.boxes.folder_dialogs, 1);
+    s.ui.MessageBox("x", Buttons::Ok, Icon::None, kAppTitle);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    s.ui.Form()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(s.ui.Form()));
+    QTest::qWait(50);
+    QCOMPARE(s.boxes.Texts(), QStringList({kSettingsBox, kVirusWarning, QStringLiteral("x")}));
+}
+
+void QtWindowTest::folderChoicePreselectsAndKeepsOnCancel() {
+    TempDir root;
+    root.Write("メール/sub/a.eml", "x");
+    const QString mail = Text(root.Join("メール"));
+    Session s;
+    s.ui.Form()->show();
+
+    QString title, opened;
+    bool folders_only = false;
+    QString choice;  // empty: cancel
+    s.boxes.folder_dialog = [&](QFileDialog& d) {
+        title = d.windowTitle();
+        opened = d.directory().absolutePath();
+        folders_only = d.fileMode() == QFileDialog::Directory && d.testOption(QFileDialog::ShowDirsOnly);
+        if (choice.isEmpty()) {
+            d.reject();
+            return;
+        }
+        d.setDirectory(choice);
+        static_cast<QDialog&>(d).accept();  // the Choose button
+    };
+    const auto click = [&] { QTest::mouseClick(s.W(Ctl::in_fld_b), Qt::LeftButton); };
+
+    // The current mail folder is where the dialog opens; a cancel keeps it.
+    s.ui.SetCaption(Ctl::in_fld_n, mail.toStdString());
+    click();
+    QCOMPARE(title, QStringLiteral("メールフォルダ指定"));
+    QVERIFY(folders_only);
+    QCOMPARE(opened, mail);
+    QCOMPARE(Text(s.ui.Caption(Ctl::in_fld_n)), mail);
+
+    // A chosen folder comes back without a trailing separator, a root with its own.
+    const struct {
+        QString chosen;
+        QString expected;
+    } choices[] = {
+        {mail + "/sub/", mail + "/sub"},
+        {QStringLiteral("/"), QStringLiteral("/")},
+    };
+    for (const auto& c : choices) {
+        choice = c.chosen;
+        click();
+        QCOMPARE(Text(s.ui.Caption(Ctl::in_fld_n)), c.expected);
+    }
+
+    // A text that names no folder leaves the dialog where it starts by itself.
+    s.ui.SetCaption(Ctl::in_fld_n, "c:\\");
+    choice.clear();
+    click();
+    QVERIFY(!opened.contains(QStringLiteral("c:")));
+    QCOMPARE(s.ui.Caption(Ctl::in_fld_n), std::string("c:\\"));
+    QCOMPARE(s.boxes.folder_dialogs, 4);
+}
+
+void QtWindowTest::completeRunDrivenFromTheWindow() {
+    TempDir mails;
+    mails.Write("a.eml", Mail({{"one.txt", "first attachment\r\n"}, {"two.bin", QByteArray("\x00\x01\xfe\xff", 4)}}));
+    mails.Write("b.eml", Mail({{"three.txt", "third"}}));
+    mails.Write("notes.txt", "not a mail");
+    Session s;
+    QVERIFY(Start(s));
+    const std::size_t boxes_before = s.boxes.seen.size();
+
+    s.ui.SetCaption(Ctl::in_fld_n, mails.Path());
+    s.W<QComboBox>(Ctl::rep_lebel_cb)->setCurrentIndex(2);
+
+    // What each repaint shows while the run keeps the thread busy.
+    QStringList statuses;
+    std::set<int> bar_values, list_counts;
+    std::vector<bool> locked_at_paint;
+    auto* bar = s.W<QProgressBar>(Ctl::ProgressBar1);
+    auto* list = s.W<QListWidget>(Ctl::kekka_list);
+    PaintWatcher status_paints(s.W(Ctl::status_l), [&] {
+        statuses << s.W<QLabel>(Ctl::status_l)->text();
+        locked_at_paint.push_back(!s.W(Ctl::end_b)->isEnabled());
+    });
+    PaintWatcher bar_paints(bar, [&] { bar_values.insert(bar->value()); });
+    PaintWatcher list_paints(list->viewport(), [&] { list_counts.insert(list->count()); });
+
+    QTest::mouseClick(s.W(Ctl::start_b), Qt::LeftButton);
+    QCOMPARE(s.f.last_run, RunOutcome::Completed);
+
+    // The one box of the run: the completion box.
+    QCOMPARE(s.boxes.seen.size(), boxes_before + 1);
+    const SeenBox& done = s.boxes.seen.back();
+    QCOMPARE(done.text, kCompleted);
+    QCOMPARE(done.icon, QMessageBox::Information);
+    QCOMPARE(done.title, QString(14, QChar(0x3000)));
+
+    // Every message of the run is in the log and, at level 2, in the list.
+    const QStringList items = ListItems(s);
+    const QString summary = QStringLiteral("対象ファイル2個から3個のファイルを抽出しました");
+    QCOMPARE(items.last(), summary);
+    for (const QString& ok : {QStringLiteral("->[one.txt]->ok!"), QStringLiteral("->[two.bin]->ok!"),
+                             QStringLiteral("->[three.txt]->ok!")})
+        QCOMPARE(items.filter(ok).size(), 1);
+    QStringList expected_log = {
+        "メールフォルダ(" + Text(mails.Path()) + ")->出力フォルダ(" + Text(mails.Join("outemlMT")) + ")",
+        QStringLiteral("＜抽出開始＞")};
+    expected_log << items.mid(0, items.size() - 1) << QStringLiteral("＜抽出終了＞") << summary
+                 << QStringLiteral("＜チェック開始(50%)＞") << QStringLiteral("＜チェック終了(50%)＞");
+    QCOMPARE(LogLines(mails), expected_log);
+
+    QCOMPARE(QByteArray::fromStdString(mails.Read("outemlMT/a_one.txt")), QByteArray("first attachment\r\n"));
+    QCOMPARE(QByteArray::fromStdString(mails.Read("outemlMT/a_two.bin")), QByteArray("\x00\x01\xfe\xff", 4));
+    QCOMPARE(QByteArray::fromStdString(mails.Read("outemlMT/b_three.txt")), QByteArray("third"));
+
+    // The window after the run.
+    QCOMPARE(s.W<QLabel>(Ctl::status_l)->text(), QStringLiteral("完了"));
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(s.W<QPushButton>(Ctl::start_b)->text(), QStringLiteral("抽出開始"));
+    QVERIFY(s.W(Ctl::start_b)->isEnabled());
+    QVERIFY(IsSettingsControlsEnabled(s));
+
+    // Repaints came at once, within a mail and without a yield between:
+    // both counts of mail a, the half and the full bar, every list length.
+    QVERIFY2(statuses.contains(QStringLiteral("抽出中(1->1)")), qPrintable(statuses.join(',')));
+    QVERIFY(statuses.contains(QStringLiteral("抽出中(1->2)")));
+    QVERIFY(statuses.contains(QStringLiteral("抽出中(2->3)")));
+    QVERIFY(std::find(locked_at_paint.begin(), locked_at_paint.end(), true) != locked_at_paint.end());
+    QVERIFY(bar_values.count(bar->maximum() / 2));
+    QVERIFY(bar_values.count(bar->maximum()));
+    for (int n = 1; n <= int(items.size()); ++n) QVERIFY2(list_counts.count(n), qPrintable(QString::number(n)));
+}
+
+void QtWindowTest::closeIsRefusedDuringARunAndAcceptedAfter() {
+    TempDir mails;
+    mails.Write("a.eml", Mail({{"one.txt", "1"}}));
+    mails.Write("b.eml", Mail({{"two.txt", "2"}}));
+    Session s;
+    QVERIFY(Start(s));
+    s.ui.SetCaption(Ctl::in_fld_n, mails.Path());
+
+    // The window manager's close request, waiting for the first yield.
+    bool running_at_close = false;
+    PaintWatcher first_paint(s.W(Ctl::status_l), [&] {
+        if (running_at_close) return;
+        running_at_close = true;
+        QCoreApplication::postEvent(s.ui.Form()->windowHandle(), new QCloseEvent);
+    });
+    QTest::mouseClick(s.W(Ctl::start_b), Qt::LeftButton);
+    QVERIFY(running_at_close);
+    QCOMPARE(s.f.last_run, RunOutcome::Completed);
+    QCOMPARE(s.boxes.Texts().last(), kCompleted);
+    QVERIFY(s.ui.Form()->isVisible());
+    QVERIFY(!s.ui.QuitRequested());
+    QCOMPARE(LogLines(mails).filter(QStringLiteral("ok!")).size(), 2);
+
+    // Idle again: the same request ends the program.
+    QCloseEvent close;
+    QCoreApplication::sendEvent(s.ui.Form()->windowHandle(), &close);
+    QVERIFY(s.ui.QuitRequested());
+    QVERIFY(!s.ui.Form()->isVisible());
+}
+
+void QtWindowTest::endButtonEndsTheProgram() {
+    Session s;
+    QVERIFY(Start(s));
+    const std::size_t boxes = s.boxes.seen.size();
+    QTest::mouseClick(s.W(Ctl::end_b), Qt::LeftButton);
+    QVERIFY(s.ui.QuitRequested());
+    QVERIFY(!s.ui.Form()->isVisible());
+    QCOMPARE(s.boxes.seen.size(), boxes);
+}
+
+void QtWindowTest::stopClickDuringYieldAnsweredNoThenYes() {
+    TempDir mails;
+    for (const char* m : {"a", "b", "c"}) mails.Write(std::string(m) + ".eml", Mail({{std::string(m) + ".txt", m}}));
+    Session s;
+    QVERIFY(Start(s));
+    RemoveSettingsFile();
+    s.ui.SetCaption(Ctl::in_fld_n, mails.Path());
+    s.W<QComboBox>(Ctl::rep_lebel_cb)->setCurrentIndex(2);
+    s.boxes.answers = {Answer::No, Answer::Yes};
+
+    // The first click waits for the yield after the first file; the second
+    // is made while the second mail is read, so it too comes in its yield.
+    PostClick(s.W(Ctl::start_b));
+    bool second_posted = false;
+    PaintWatcher status_paints(s.W(Ctl::status_l), [&] {
+        if (!second_posted && s.W<QLabel>(Ctl::status_l)->text() == QStringLiteral("抽出中(2->2)")) {
+            second_posted = true;
+            PostClick(s.W(Ctl::start_b));
+        }
+    });
+    const std::size_t before = s.boxes.seen.size();
+    QTest::mouseClick(s.W(Ctl::start_b), Qt::LeftButton);
+
+    QCOMPARE(s.f.last_run, RunOutcome::Aborted);
+    QCOMPARE(s.boxes.Texts().mid(int(before)), QStringList({kStopQuestion, kStopQuestion}));
+    QCOMPARE(s.boxes.unexpected, 0);
+    // No went on with the very file before which it was asked; Yes stopped
+    // before the third.
+    QCOMPARE(mails.Names("outemlMT"), (std::vector<std::string>{"a_a.txt", "b_b.txt"}));
+    const QStringList log = LogLines(mails);
+    QCOMPARE(log.mid(log.size() - 2), QStringList({QStringLiteral("＜中断＞"), QStringLiteral("処理を中断しました")}));
+    QCOMPARE(ListItems(s).last(), QStringLiteral("処理を中断しました"));
+    QCOMPARE(s.W<QLabel>(Ctl::status_l)->text(), QStringLiteral("中断"));
+    QCOMPARE(s.W<QPushButton>(Ctl::start_b)->text(), QStringLiteral("抽出開始"));
+    QVERIFY(s.W(Ctl::start_b)->isEnabled());
+    QVERIFY(IsSettingsControlsEnabled(s));
+    QVERIFY(!std::filesystem::exists(SettingsFilePath()));
+}
+
+void QtWindowTest::typedReportLevelSelectsNoEntry() {
+    TempDir mails;
+    mails.Write("a.eml", Mail({{"one.txt", "1"}}));
+    Session s;
+    QVERIFY(Start(s));
+    s.ui.SetCaption(Ctl::in_fld_n, mails.Path());
+
+    auto* combo = s.W<QComboBox>(Ctl::rep_lebel_cb);
+    QLineEdit* edit = combo->lineEdit();
+    // Japanese text arrives from the input method as a committed string.
+    const auto type = [&](const QString& text) {
+        edit->selectAll();
+        QInputMethodEvent input;
+        input.setCommitString(text);
+        QCoreApplication::sendEvent(edit, &input);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    type(QStringLiteral("すべて"));
+    QCOMPARE(s.ui.ComboIndex(), -1);
+    // An entry typed in full is that entry.
+    type(QString::fromUtf8(layout::kReportLevels[0]));
+    QCOMPARE(s.ui.ComboIndex(), 0);
+    type(QStringLiteral("abc"));
+    QCOMPARE(s.ui.ComboIndex(), -1);
+    QCOMPARE(combo->count(), 3);
+
+    QTest::mouseClick(s.W(Ctl::start_b), Qt::LeftButton);
+    QCOMPARE(s.f.last_run, RunOutcome::Completed);
+    QVERIFY(ListItems(s).isEmpty());
+    QVERIFY(LogLines(mails).filter(QStringLiteral("->[one.txt]->ok!")).size() == 1);
+    const std::string settings = [] {
+        std::ifstream in(std::filesystem::path(SettingsFilePath()), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    QVERIFY2(settings.find("ReportLebel=-1\r\n") != std::string::npos, settings.c_str());
+}
+
+void QtWindowTest::settingsOfOneStartAreRestoredByTheNext() {
+    TempDir mails;
+    mails.Write("受信/a.txt", Mail({{"one.txt", "1"}}));
+    const QString folder = Text(mails.Join("受信"));
+    {
+        Session s;
+        QVERIFY(Start(s));
+        s.boxes.folder_dialog = [&](QFileDialog& d) {
+            d.setDirectory(folder);
+            static_cast<QDialog&>(d).accept();  // the Choose button
+        };
+        QTest::mouseClick(s.W(Ctl::in_fld_b), Qt::LeftButton);
+        QCOMPARE(Text(s.ui.Caption(Ctl::in_fld_n)), folder);
+        ClickOption(s.W<QRadioButton>(Ctl::txt_o));
+        ClickOption(s.W<QRadioButton>(Ctl::tm_o));
+        ClickOption(s.W<QRadioButton>(Ctl::s70_o));
+        s.W<QComboBox>(Ctl::rep_lebel_cb)->setCurrentIndex(0);
+        QTest::mouseClick(s.W(Ctl::start_b), Qt::LeftButton);
+        QCOMPARE(s.f.last_run, RunOutcome::Completed);
+        QVERIFY(mails.Exists("受信/outtxtTM/one_a.txt"));
+        QTest::mouseClick(s.W(Ctl::end_b), Qt::LeftButton);
+    }
+    Session next;
+    QVERIFY(Start(next));
+    QCOMPARE(next.boxes.Texts(), QStringList({kVirusWarning}));
+    QCOMPARE(Text(next.ui.Caption(Ctl::in_fld_n)), folder);
+    QVERIFY(next.ui.Selected(Ctl::txt_o) && !next.ui.Selected(Ctl::eml_o));
+    QVERIFY(next.ui.Selected(Ctl::tm_o) && !next.ui.Selected(Ctl::mt_o));
+    QVERIFY(next.ui.Selected(Ctl::s70_o) && !next.ui.Selected(Ctl::s50_o));
+    QCOMPARE(next.ui.ComboIndex(), 0);
+}
+
+}  // namespace mervola::test
+
+int main(int argc, char** argv) {
+    // The settings file of every start of this process goes to a folder of its own.
+    const mervola::test::TempDir config;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.Path()));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    mervola::test::QtWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "QtWindowTest.moc"

@@ -1,0 +1,69 @@
+// Draws the window after a small run and saves it as an image:
+//   mervola_screenshot MAIL-FOLDER IMAGE.png
+// Used by scripts/screenshot with the offscreen platform. The settings go to
+// a temporary folder, so a user's own are never touched.
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QPixmap>
+#include <QPushButton>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/f_main.h"
+#include "platform/qt/QtWindow.h"
+#include "platform/qt/StartUp.h"
+#include "tests/qt/BoxAnswerer.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// Runs the event loop until done() holds or five seconds have passed.
+template <typename Done>
+bool WaitFor(Done done) {
+    QDeadlineTimer deadline(5000);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: mervola_screenshot MAIL-FOLDER IMAGE.png\n");
+        return 2;
+    }
+    const mervola::test::TempDir config;
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+
+    QApplication app(argc, argv);
+    mervola::QtWindow ui;
+    mervola::FMain f(ui);
+    mervola::test::BoxAnswerer boxes(ui.Form());
+    boxes.answers = {mervola::Answer::Yes};  // an output folder of an earlier run is reused
+
+    mervola::StartUp(ui, f);
+    const auto warned = [&] {
+        for (const auto& b : boxes.seen)
+            if (b.window_shown) return true;
+        return false;
+    };
+    if (!WaitFor(warned)) {
+        std::fprintf(stderr, "mervola_screenshot: the window never became active\n");
+        return 1;
+    }
+    ui.SetCaption(mervola::Ctl::in_fld_n, argv[1]);
+    ui.SetComboIndex(2);
+    static_cast<QPushButton*>(ui.Control(mervola::Ctl::start_b))->click();
+    if (f.last_run != mervola::RunOutcome::Completed) {
+        std::fprintf(stderr, "mervola_screenshot: the run did not complete\n");
+        return 1;
+    }
+    QCoreApplication::processEvents();
+    if (!ui.Form()->grab().toImage().save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+        std::fprintf(stderr, "mervola_screenshot: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
