@@ -20,6 +20,18 @@ bool IsBadNameError(DWORD err) {
            err == ERROR_BAD_PATHNAME || err == ERROR_DIRECTORY;
 }
 
+// No file system of Windows takes a name of more than 255 UTF-16 units; some
+// (and Wine) report such a name as not found instead of as invalid.
+bool HasOverlongComponent(const std::wstring& path) {
+    constexpr std::size_t kMaxComponent = 255;
+    std::size_t run = 0;
+    for (const wchar_t c : path) {
+        run = (c == L'\\' || c == L'/') ? 0 : run + 1;
+        if (run > kMaxComponent) return true;
+    }
+    return false;
+}
+
 // ReadFile and WriteFile take 32-bit counts.
 constexpr std::size_t kMaxChunk = 1u << 30;
 
@@ -50,12 +62,13 @@ void InputFile::Close() noexcept {
 
 void OutputFile::Create(const std::string& path) {
     CloseQuietly();
-    const HANDLE h = ::CreateFileW(win::Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                   nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::wstring wide = win::Widen(path);
+    const HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD err = ::GetLastError();
-        throw Failure(IsBadNameError(err) ? kFailBadFileName : static_cast<int>(err),
-                      "cannot create " + path);
+        const bool bad_name = IsBadNameError(err) || HasOverlongComponent(wide);
+        throw Failure(bad_name ? kFailBadFileName : static_cast<int>(err), "cannot create " + path);
     }
     handle_ = reinterpret_cast<std::intptr_t>(h);
 }

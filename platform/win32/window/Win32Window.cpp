@@ -44,13 +44,13 @@ bool IsOption(Ctl c) {
     }
 }
 
-struct ClassSpec {
+struct ControlClass {
     const wchar_t* name;
     DWORD style;
     DWORD ex_style;
 };
 
-ClassSpec SpecOf(Kind kind) {
+ControlClass ClassOf(Kind kind) {
     constexpr DWORD child = WS_CHILD | WS_VISIBLE;
     switch (kind) {
         case Kind::Label: return {L"STATIC", child | SS_LEFT | SS_NOPREFIX, 0};
@@ -160,9 +160,9 @@ void Win32Window::CreateControls() {
     all_.clear();
     int id = kFirstControlId;
     for (const auto& c : layout::kControls) {
-        const ClassSpec spec = SpecOf(c.kind);
+        const ControlClass cls = ClassOf(c.kind);
         const HWND h = ::CreateWindowExW(
-            spec.ex_style, spec.name, win::Widen(c.caption).c_str(), spec.style, 0, 0, 0, 0, hwnd_,
+            cls.ex_style, cls.name, win::Widen(c.caption).c_str(), cls.style, 0, 0, 0, 0, hwnd_,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), instance, nullptr);
         all_.push_back(h);
         if (c.ctl) controls_[IndexOf(*c.ctl)] = h;

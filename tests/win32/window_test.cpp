@@ -1,0 +1,346 @@
+// f_main as a Win32 window, driven through its messages as a user drives it:
+// clicks are BM_CLICK, closing is WM_CLOSE, every box is answered by a hook.
+#include <gtest/gtest.h>
+
+#include "platform/win32/WinApi.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "app/FormLayout.h"
+#include "app/f_main.h"
+#include "platform/Codepage.h"
+#include "platform/System.h"
+#include "platform/win32/WinText.h"
+#include "platform/win32/window/BrowseForFolder.h"
+#include "platform/win32/window/Win32Window.h"
+#include "settings/SettingsFile.h"
+#include "tests/support/TempDir.h"
+#include "tests/win32/BoxWatcher.h"
+
+namespace mervola {
+namespace {
+
+using test::BoxWatcher;
+using test::PumpUntil;
+using test::SeenBox;
+
+const std::string kVirusWarning =
+    "ウイルスが抽出される場合がありますので、\rワクチンが設定された環境で行ってください。";
+
+int Twips(int twips, int dpi) { return ::MulDiv(twips, dpi, 1440); }
+
+std::string Text(HWND h) {
+    wchar_t buffer[1024] = {};
+    ::GetWindowTextW(h, buffer, 1024);
+    return win::Narrow(buffer);
+}
+
+std::vector<std::string> ListItems(HWND list) {
+    std::vector<std::string> items;
+    const auto n = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        std::wstring item(static_cast<std::size_t>(::SendMessageW(list, LB_GETTEXTLEN, i, 0)), L'\0');
+        ::SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+        items.push_back(win::Narrow(item));
+    }
+    return items;
+}
+
+bool HasBox(const BoxWatcher& w, const std::string& text) {
+    const auto& s = w.Seen();
+    return std::any_of(s.begin(), s.end(), [&](const SeenBox& b) { return b.text == text; });
+}
+
+const SeenBox* FindBox(const BoxWatcher& w, const std::string& text) {
+    for (const SeenBox& b : w.Seen())
+        if (b.text == text) return &b;
+    return nullptr;
+}
+
+// A mail with one base64 attachment, photo.jpg holding "hello".
+std::string MailWithAttachment() {
+    return test::CrLf({"Subject: photo", "Content-Type: multipart/mixed; boundary=\"b1\"", "",
+                       "--b1", "Content-Type: text/plain", "", "see the photo", "--b1",
+                       "Content-Type: image/jpeg; name=\"photo.jpg\"",
+                       "Content-Transfer-Encoding: base64", "", "aGVsbG8=", "--b1--"});
+}
+
+// The window, its form and a watcher, shown and past the virus warning.
+struct Program {
+    explicit Program(bool answer_warning = true) {
+        form.uses_settings_file = false;
+        form.Load();
+        if (answer_warning) {
+            window.Show(SW_SHOWNORMAL);
+            EXPECT_TRUE(PumpUntil([&] { return HasBox(watcher, kVirusWarning); }));
+        }
+    }
+    HWND H(Ctl c) const { return window.Handle(c); }
+    void Click(Ctl c) const { ::PostMessageW(H(c), BM_CLICK, 0, 0); }
+
+    Win32Window window;
+    FMain form{window};
+    BoxWatcher watcher{window.Handle(), window.Handle(Ctl::start_b)};
+};
+
+class Win32WindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+        ::InitCommonControlsEx(&controls);
+        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    }
+};
+
+TEST_F(Win32WindowTest, StartUpShowsTheSettingsBoxThenTheWindowThenTheWarningOnce) {
+    std::remove(SettingsFilePath().c_str());
+    Win32Window window;
+    FMain form(window);
+    BoxWatcher watcher(window.Handle(), window.Handle(Ctl::start_b));
+    form.Load();
+    window.Show(SW_SHOWNORMAL);
+    ASSERT_TRUE(PumpUntil([&] { return watcher.Seen().size() == 2; }));
+    const auto& seen = watcher.Seen();
+    EXPECT_EQ(seen[0].text, "ＩＮＩファイルが不正です。初期値を設定します。");
+    EXPECT_FALSE(seen[0].owner_visible);
+    EXPECT_EQ(seen[1].text, kVirusWarning);
+    EXPECT_EQ(seen[1].title, "Mervola");
+    EXPECT_TRUE(seen[1].owner_visible);
+
+    EXPECT_EQ(window.Caption(Ctl::in_fld_n), "c:\\");
+    for (Ctl on : {Ctl::eml_o, Ctl::mt_o, Ctl::s50_o}) EXPECT_TRUE(window.Selected(on));
+    for (Ctl off : {Ctl::txt_o, Ctl::alm_o, Ctl::tm_o, Ctl::s0_o, Ctl::s60_o, Ctl::s70_o})
+        EXPECT_FALSE(window.Selected(off));
+    EXPECT_EQ(window.ComboIndex(), 1);
+    EXPECT_EQ(Text(window.Handle(Ctl::rep_lebel_cb)), "重要なエラーのみ報告");
+    EXPECT_EQ(Text(window.Handle()), "MervolaVer.1.01");
+
+    // Another window of the program active in between, then this one again:
+    // the warning belongs to the first activation only.
+    const HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50,
+                                         50, nullptr, nullptr, nullptr, nullptr);
+    ::SetActiveWindow(other);
+    PumpUntil([] { return false; }, 200);
+    ::SetActiveWindow(window.Handle());
+    PumpUntil([] { return false; }, 200);
+    ::DestroyWindow(other);
+    EXPECT_EQ(watcher.Seen().size(), 2u);
+
+    // end_b ends the program: the window goes and the loop gets its WM_QUIT.
+    bool quit = false;
+    ::PostMessageW(window.Handle(Ctl::end_b), BM_CLICK, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return quit; }, 5000, &quit));
+    EXPECT_FALSE(::IsWindow(window.Handle()));
+}
+
+TEST_F(Win32WindowTest, ControlsStandAtTheirTwipsInTheScreensDpiWithTheFormsFont) {
+    Program p(false);
+    const int dpi = p.window.Dpi();
+    RECT client;
+    ::GetClientRect(p.window.Handle(), &client);
+    EXPECT_EQ(client.right, Twips(layout::kClientWidth, dpi));
+    EXPECT_EQ(client.bottom, Twips(layout::kClientHeight, dpi));
+    const LONG style = ::GetWindowLongW(p.window.Handle(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+
+    for (std::size_t i = 0; i < layout::kControls.size(); ++i) {
+        const layout::Control& c = layout::kControls[i];
+        SCOPED_TRACE(c.name);
+        int left = c.left, top = c.top;
+        for (const layout::Control& f : layout::kControls)
+            if (c.frame && std::string(f.name) == c.frame) left += f.left, top += f.top;
+        RECT r;
+        ::GetWindowRect(p.window.HandleAt(i), &r);
+        ::MapWindowPoints(nullptr, p.window.Handle(), reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(r.left, Twips(left, dpi));
+        EXPECT_EQ(r.top, Twips(top, dpi));
+        EXPECT_EQ(r.right - r.left, Twips(c.width, dpi));
+        if (c.kind != layout::Kind::Combo) {
+            EXPECT_EQ(r.bottom - r.top, Twips(c.height, dpi));
+        }
+        if (c.kind != layout::Kind::Option && c.kind != layout::Kind::Combo &&
+            c.kind != layout::Kind::List && c.kind != layout::Kind::Progress) {
+            EXPECT_EQ(Text(p.window.HandleAt(i)), c.caption);
+        }
+
+        const auto font = reinterpret_cast<HFONT>(::SendMessageW(p.window.HandleAt(i), WM_GETFONT, 0, 0));
+        LOGFONTW lf{};
+        ASSERT_TRUE(::GetObjectW(font, sizeof lf, &lf));
+        EXPECT_EQ(win::Narrow(lf.lfFaceName), "ＭＳ ゴシック");
+        EXPECT_EQ(lf.lfCharSet, SHIFTJIS_CHARSET);
+        const bool small = c.kind == layout::Kind::SmallBoldButton;
+        const double points = small ? 6.75 : 9.0;
+        EXPECT_EQ(lf.lfHeight, -static_cast<LONG>(points * dpi / 72.0 + 0.5));
+        EXPECT_EQ(lf.lfWeight, small ? FW_BOLD : FW_NORMAL);
+    }
+}
+
+TEST_F(Win32WindowTest, OptionsFollowClicksOnTheButtonsButNotOnTheirLabels) {
+    Program p(false);
+    ::SendMessageW(p.H(Ctl::s70_o), BM_CLICK, 0, 0);
+    EXPECT_TRUE(p.window.Selected(Ctl::s70_o));
+    EXPECT_FALSE(p.window.Selected(Ctl::s50_o));
+    EXPECT_TRUE(p.window.Selected(Ctl::eml_o));  // another frame keeps its choice
+    // s0_l, the label of s0_o: a static text, not a button
+    for (std::size_t i = 0; i < layout::kControls.size(); ++i)
+        if (std::string(layout::kControls[i].name) == "s0_l")
+            ::SendMessageW(p.window.HandleAt(i), WM_LBUTTONDOWN, 0, 0);
+    EXPECT_FALSE(p.window.Selected(Ctl::s0_o));
+}
+
+TEST_F(Win32WindowTest, TypedTextInTheComboSelectsNoEntry) {
+    Program p(false);
+    p.window.Show(SW_SHOWNORMAL);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(::GetComboBoxInfo(p.H(Ctl::rep_lebel_cb), &info));
+    ::SetFocus(info.hwndItem);
+    for (wchar_t ch : std::wstring(L"x")) ::SendMessageW(info.hwndItem, WM_CHAR, ch, 0);
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(p.window.ComboIndex(), -1);
+    ::SendMessageW(p.H(Ctl::rep_lebel_cb), CB_SETCURSEL, 2, 0);
+    ::SendMessageW(p.window.Handle(), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(p.H(Ctl::rep_lebel_cb)));
+    EXPECT_EQ(p.window.ComboIndex(), 2);
+}
+
+TEST_F(Win32WindowTest, ClickOnStartRunsTheFolderAndUnlocksAfterTheCompletionBox) {
+    test::TempDir dir;
+    dir.Write("a.eml", MailWithAttachment());
+    dir.Write("b.eml", test::CrLf({"Subject: text", "", "only text"}));
+    Program p;
+    p.window.SetCaption(Ctl::in_fld_n, dir.Path());
+    p.window.SetComboIndex(2);
+    ::SendMessageW(p.H(Ctl::s0_o), BM_CLICK, 0, 0);
+
+    std::vector<bool> locked_at_completion;
+    p.watcher.on_dialog = [&](HWND) {
+        locked_at_completion.push_back(!p.window.Enabled(Ctl::end_b));
+    };
+    p.Click(Ctl::start_b);
+    ASSERT_TRUE(PumpUntil([&] { return p.form.last_run != RunOutcome::None; }));
+    EXPECT_EQ(p.form.last_run, RunOutcome::Completed);
+
+    const SeenBox& done = p.watcher.Seen().back();
+    EXPECT_EQ(done.text, "完了しました。");
+    EXPECT_EQ(done.title, kCompletionTitle);
+    ASSERT_FALSE(locked_at_completion.empty());
+    EXPECT_FALSE(locked_at_completion.back());  // the controls are back before the box
+
+    const std::vector<std::string> items = ListItems(p.H(Ctl::kekka_list));
+    ASSERT_FALSE(items.empty());
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const std::string& s) {
+        return s.find("a.eml(") == 0 && s.find("->[photo.jpg]->ok!") != std::string::npos;
+    }));
+    EXPECT_EQ(items.back(), "対象ファイル2個から1個のファイルを抽出しました");
+    EXPECT_EQ(dir.Read("outemlMT\\a_photo.jpg"), "hello");
+    EXPECT_EQ(p.window.Caption(Ctl::start_b), "抽出開始");
+    for (Ctl c : {Ctl::end_b, Ctl::in_fld_b, Ctl::atr_fr, Ctl::eml_o, Ctl::mttm_fr, Ctl::sikii_fr,
+                  Ctl::rep_lebel_cb})
+        EXPECT_TRUE(p.window.Enabled(c));
+}
+
+struct StopCase {
+    int answer;
+    RunOutcome outcome;
+    int mails_read;
+};
+
+class Win32StopTest : public Win32WindowTest, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(Win32StopTest, CloseIsRefusedDuringTheRunAndTheStopRequestAsksFirst) {
+    test::TempDir dir;
+    for (const char* n : {"a.eml", "b.eml", "c.eml"})
+        dir.Write(n, test::CrLf({"Subject: text", "", "only text"}));
+    Program p;
+    p.window.SetCaption(Ctl::in_fld_n, dir.Path());
+    ::SendMessageW(p.H(Ctl::s0_o), BM_CLICK, 0, 0);
+
+    LRESULT end_session = -1;
+    bool end_b_locked = false;
+    p.watcher.on_dialog = [&](HWND) {
+        if (end_session != -1) return;
+        end_session = ::SendMessageW(p.window.Handle(), WM_QUERYENDSESSION, 0, 0);
+        end_b_locked = !p.window.Enabled(Ctl::end_b);
+    };
+    p.watcher.Answer({GetParam().answer});
+    // Queued together: the first click starts the run; the close request and
+    // the second click wait for the yield after the first mail.
+    p.Click(Ctl::start_b);
+    ::PostMessageW(p.window.Handle(), WM_CLOSE, 0, 0);
+    p.Click(Ctl::start_b);
+    ASSERT_TRUE(PumpUntil([&] { return p.form.last_run != RunOutcome::None; }));
+
+    const SeenBox* ask = FindBox(p.watcher, "処理を中断しますか");
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->title, "Mervola");
+    EXPECT_EQ(ask->start_caption, "中止");
+    EXPECT_EQ(end_session, FALSE);  // no shutdown or log-off during a run either
+    EXPECT_TRUE(end_b_locked);
+    EXPECT_TRUE(::IsWindow(p.window.Handle()));
+    EXPECT_EQ(p.form.last_run, GetParam().outcome);
+    EXPECT_EQ(p.form.st.mail_count, GetParam().mails_read);
+    EXPECT_EQ(p.window.Caption(Ctl::start_b), "抽出開始");
+
+    // Idle again: the close box ends the program at once.
+    bool quit = false;
+    ::PostMessageW(p.window.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return quit; }, 5000, &quit));
+    EXPECT_FALSE(::IsWindow(p.window.Handle()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, Win32StopTest,
+                         testing::Values(StopCase{IDYES, RunOutcome::Aborted, 1},
+                                         StopCase{IDNO, RunOutcome::Completed, 3}));
+
+TEST_F(Win32WindowTest, FolderPickerOpensOnTheMailFolderAndGivesItBack) {
+    test::TempDir dir;
+    dir.Write("メール\\a.eml", "x");
+    const std::string japanese = dir.Join("メール");
+    Program p;
+    std::vector<std::string> title_texts;
+    p.watcher.on_dialog = [&](HWND) { title_texts = p.watcher.Seen().back().statics; };
+
+    p.watcher.answer_delay_ms = 300;
+    // Cancelled: nothing. (Under Wine this first picker of the process also
+    // lets the shell finish its start-up, which can swallow a preselection.)
+    p.watcher.Answer({IDCANCEL});
+    EXPECT_EQ(p.window.BrowseForFolder("メールフォルダ指定", japanese), "");
+    for (const std::string& folder : {japanese, dir.Path(), std::string("C:\\")}) {
+        SCOPED_TRACE(folder);
+        p.watcher.Answer({IDOK});
+        EXPECT_EQ(p.window.BrowseForFolder("メールフォルダ指定", folder), folder);
+    }
+    EXPECT_NE(std::find(title_texts.begin(), title_texts.end(), "メールフォルダ指定"),
+              title_texts.end());
+
+    // A cancelled picker leaves in_fld_n as it was.
+    p.window.SetCaption(Ctl::in_fld_n, japanese);
+    p.watcher.Answer({IDCANCEL});
+    const std::size_t before = p.watcher.Seen().size();
+    ::SendMessageW(p.H(Ctl::in_fld_b), BM_CLICK, 0, 0);
+    EXPECT_EQ(p.watcher.Seen().size(), before + 1);
+    EXPECT_EQ(p.window.Caption(Ctl::in_fld_n), japanese);
+}
+
+TEST(Win32Shell, ItemListIsFreedByOrdinal195) {
+    const win::FreeItemListFn free_list = win::FreeItemList();
+    ASSERT_NE(free_list, nullptr);
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    PIDLIST_ABSOLUTE list = nullptr;
+    ASSERT_TRUE(SUCCEEDED(::SHParseDisplayName(L"C:\\", nullptr, &list, 0, nullptr)));
+    free_list(list);
+    free_list(nullptr);  // the picker calls it also when nothing was chosen
+}
+
+}  // namespace
+}  // namespace mervola
