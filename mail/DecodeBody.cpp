@@ -65,6 +65,44 @@ inline void StoreGroup(unsigned char* w, std::uint32_t x) {
     }
 }
 
+// Decodes up to `groups` whole groups of data characters from q into w;
+// stops before the first group that holds any other character. Returns the
+// number of groups decoded.
+std::size_t DecodeGroups(const unsigned char* q, std::size_t groups, unsigned char* w,
+                         const GroupTables& fast) {
+    std::size_t k = 0;
+    // Two groups per step (independent chains), then the last one.
+    for (; k + 2 <= groups; k += 2, q += 8, w += 6) {
+        const std::uint32_t x0 =
+            fast.at[0][q[0]] | fast.at[1][q[1]] | fast.at[2][q[2]] | fast.at[3][q[3]];
+        const std::uint32_t x1 =
+            fast.at[0][q[4]] | fast.at[1][q[5]] | fast.at[2][q[6]] | fast.at[3][q[7]];
+        if ((x0 | x1) & GroupTables::kNotData) break;
+        StoreGroup(w, x0);
+        StoreGroup(w + 3, x1);
+    }
+    for (; k < groups; ++k, q += 4, w += 3) {
+        const std::uint32_t x =
+            fast.at[0][q[0]] | fast.at[1][q[1]] | fast.at[2][q[2]] | fast.at[3][q[3]];
+        if (x & GroupTables::kNotData) break;
+        StoreGroup(w, x);
+    }
+    return k;
+}
+
+// The common body line: whole groups of data characters only, no group open.
+// It holds no "-" and so no delimiter, and it is not empty: it is decoded in
+// one go. False, with nothing written, for any other line.
+bool DecodeDataLine(std::string_view line, const GroupTables& fast, ByteWriter& out) {
+    const std::size_t n = line.size();
+    if (n == 0 || n % 4 != 0 || n / 4 * 3 > kChunk) return false;
+    unsigned char buf[kChunk + 1];  // + the spare byte of StoreGroup
+    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+    if (DecodeGroups(p, n / 4, buf, fast) != n / 4) return false;
+    out.Write(reinterpret_cast<const char*>(buf), n / 4 * 3);
+    return true;
+}
+
 // Decodes the characters of one body line (its CP932 bytes) into out, up to
 // the end of the line or the first character outside the alphabet. Every byte
 // decoded before an ending, a failure included, reaches out first.
@@ -87,15 +125,7 @@ LineEnd DecodeLine(std::string_view bytes, const B64Table& table, const GroupTab
                 spill();
                 continue;
             }
-            const unsigned char* q = p + i;
-            unsigned char* w = buf + m;
-            std::size_t k = 0;
-            for (; k < groups; ++k, q += 4, w += 3) {
-                const std::uint32_t x = fast.at[0][q[0]] | fast.at[1][q[1]] | fast.at[2][q[2]] |
-                                        fast.at[3][q[3]];
-                if (x & GroupTables::kNotData) break;
-                StoreGroup(w, x);
-            }
+            const std::size_t k = DecodeGroups(p + i, groups, buf + m, fast);
             i += 4 * k;
             m += 3 * k;
             if (k < groups) break;  // a character that is not data: one by one below
@@ -155,6 +185,7 @@ ReportCode DecodeBody(FMain& f, ByteWriter& out) {
             return Finish(f, out, "not found base64 data end mark!", code::kBodyUnterminated);
         ReadMailLine(f);
         const std::string& line = st.cur_line;
+        if (group.pos == 0 && f.mail.LineIsAscii() && DecodeDataLine(line, fast, out)) continue;
         if (line.find(delimiter) != std::string::npos)
             return Finish(f, out, "ok!", code::kOkBoundary);
         if (line.empty()) return Finish(f, out, "ok!", code::kOkPadOrEmpty);

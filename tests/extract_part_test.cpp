@@ -27,9 +27,17 @@ struct HeaderCase {
     int depth;
     ReportCode code;
     std::string text;
+    std::string used_names = "?";  // this mail's names before the part
 };
 
-// Every way a part can end in its headers; no output file in any of them.
+// a.gif and its 255 numbered forms, all taken.
+std::string AllOfAGif() {
+    std::string used = "?a.gif?";
+    for (int k = 0; k <= 254; ++k) used += "a(" + std::to_string(k) + ").gif?";
+    return used;
+}
+
+// Every way a part can end before its body; no output file in any of them.
 TEST(ExtractPart, PartsThatEndInTheirHeaders) {
     const std::vector<HeaderCase> cases = {
         {"nested boundary, quoted", {"Content-Type: multipart/alternative; boundary=\"b2\"", ""}, 0,
@@ -59,10 +67,13 @@ TEST(ExtractPart, PartsThatEndInTheirHeaders) {
          code::kHeaderUnterminated, "not found content-type end cr/lf!"},
         {"the mail ends at the delimiter", {}, 0, code::kHeaderUnterminated,
          "not found content-type end cr/lf!"},
+        {"every form of the name taken", {"Content-Type: image/gif; name=a.gif", kB64, "", "QUJD"}, 0,
+         code::kNameExhausted, "same file name 255 over!", AllOfAGif()},
     };
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.what);
         PartCall call;
+        call.st.used_names = c.used_names;
         EXPECT_EQ(call.Run(c.lines, c.depth), c.code);
         EXPECT_EQ(call.Text(), c.text);
         EXPECT_TRUE(call.OutNames().empty());
