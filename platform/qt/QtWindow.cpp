@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -105,11 +106,30 @@ private:
     QtWindow& owner_;
 };
 
-// kekka_list: lays its items out at once, so that a repaint shows the new one.
+// kekka_list. It never scrolls by itself, so an item appended below the rows
+// in view changes nothing on the screen but the scroll bar, which follows at
+// the next yield; only an item that shows is laid out and painted at once.
+// (Laying out costs a pass over every item, painting a few milliseconds.)
 class QtWindow::ResultList final : public QListWidget {
 public:
-    using QListWidget::QListWidget;
-    void LayOutNow() { executeDelayedItemsLayout(); }
+    explicit ResultList(QWidget* parent) : QListWidget(parent) {
+        setUniformItemSizes(true);
+        setVerticalScrollMode(QAbstractItemView::ScrollPerItem);  // the scroll value is a row
+        setTextElideMode(Qt::ElideNone);  // a long line is cut, as it is in the log
+    }
+
+    void Append(const QString& text) {
+        addItem(text);
+        const int row = count() - 1;
+        if (row_height_ <= 0) row_height_ = sizeHintForRow(0);
+        const int rows_in_view = row_height_ > 0 ? (viewport()->height() + row_height_ - 1) / row_height_ : 1;
+        if (row >= verticalScrollBar()->value() + rows_in_view) return;
+        executeDelayedItemsLayout();
+        repaint();
+    }
+
+private:
+    int row_height_ = 0;
 };
 
 QtWindow::QtWindow() : form_(std::make_unique<FormWidget>(*this)) { Build(); }
@@ -161,8 +181,6 @@ void QtWindow::Build() {
                 break;
             case Kind::List:
                 w = list_ = new ResultList(parent);
-                list_->setUniformItemSizes(true);
-                list_->setTextElideMode(Qt::ElideNone);  // a long line is cut, as it is in the log
                 break;
             case Kind::Progress:
                 w = bar_ = new QProgressBar(parent);
@@ -242,9 +260,7 @@ void QtWindow::SetComboIndex(int index) {
 void QtWindow::ListClear() { list_->clear(); }
 
 void QtWindow::ListAdd(const std::string& item) {
-    list_->addItem(Q(item));
-    list_->LayOutNow();
-    list_->repaint();
+    list_->Append(Q(item));
 }
 
 void QtWindow::SetProgressMax(float max) {

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRawFont>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -465,6 +466,7 @@ void QtWindowTest::completeRunDrivenFromTheWindow() {
     TempDir mails;
     mails.Write("a.eml", Mail({{"one.txt", "first attachment\r\n"}, {"two.bin", QByteArray("\x00\x01\xfe\xff", 4)}}));
     mails.Write("b.eml", Mail({{"three.txt", "third"}}));
+    mails.Write("c.eml", Mail({{"four.txt", "4"}, {"five.txt", "5"}}));
     mails.Write("notes.txt", "not a mail");
     Session s;
     QVERIFY(Start(s));
@@ -498,7 +500,7 @@ void QtWindowTest::completeRunDrivenFromTheWindow() {
 
     // Every message of the run is in the log and, at level 2, in the list.
     const QStringList items = ListItems(s);
-    const QString summary = QStringLiteral("対象ファイル2個から3個のファイルを抽出しました");
+    const QString summary = QStringLiteral("対象ファイル3個から5個のファイルを抽出しました");
     QCOMPARE(items.last(), summary);
     for (const QString& ok : {QStringLiteral("->[one.txt]->ok!"), QStringLiteral("->[two.bin]->ok!"),
                              QStringLiteral("->[three.txt]->ok!")})
@@ -522,14 +524,21 @@ void QtWindowTest::completeRunDrivenFromTheWindow() {
     QVERIFY(IsSettingsControlsEnabled(s));
 
     // Repaints came at once, within a mail and without a yield between:
-    // both counts of mail a, the half and the full bar, every list length.
+    // both counts of mail a, a third of the bar and the full one.
     QVERIFY2(statuses.contains(QStringLiteral("抽出中(1->1)")), qPrintable(statuses.join(',')));
     QVERIFY(statuses.contains(QStringLiteral("抽出中(1->2)")));
     QVERIFY(statuses.contains(QStringLiteral("抽出中(2->3)")));
     QVERIFY(std::find(locked_at_paint.begin(), locked_at_paint.end(), true) != locked_at_paint.end());
-    QVERIFY(bar_values.count(bar->maximum() / 2));
+    QVERIFY(bar_values.count(bar->maximum() / 3));
     QVERIFY(bar_values.count(bar->maximum()));
-    for (int n = 1; n <= int(items.size()); ++n) QVERIFY2(list_counts.count(n), qPrintable(QString::number(n)));
+    // Each item was painted as it came while the rows in view filled up; the
+    // scroll bar for the rest follows at the yield.
+    const int row_height = list->sizeHintForRow(0);
+    QVERIFY(row_height > 0);
+    const int rows_in_view = (list->viewport()->height() + row_height - 1) / row_height;
+    QVERIFY2(int(items.size()) > rows_in_view, "the run fills the list");
+    for (int n = 1; n <= rows_in_view; ++n) QVERIFY2(list_counts.count(n), qPrintable(QString::number(n)));
+    QVERIFY(list->verticalScrollBar()->maximum() > 0);
 }
 
 void QtWindowTest::closeIsRefusedDuringARunAndAcceptedAfter() {
