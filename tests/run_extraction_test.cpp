@@ -2,7 +2,6 @@
 // levels, stop requests, summary and completion.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -60,9 +59,16 @@ TEST(RunExtraction, LogHasItsNameAndExactLines) {
     const std::string path = run.LogPath();
     ASSERT_FALSE(path.empty());
     const std::string name = path.substr(run.dir.Path().size() + 1);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(name, m, std::regex("抽出結果(\\d{4})(\\d{2})(\\d{2})(\\d{6})\\.log")));
-    EXPECT_EQ(std::stoi(m[1]), before.year);
+    // 抽出結果 + yyyymmddhhnnss + .log
+    const std::string prefix = "抽出結果";
+    ASSERT_EQ(name.size(), prefix.size() + 14 + 4) << name;
+    EXPECT_EQ(name.substr(0, prefix.size()), prefix);
+    const std::string stamp = name.substr(prefix.size(), 14);
+    EXPECT_EQ(stamp.find_first_not_of("0123456789"), std::string::npos) << name;
+    EXPECT_EQ(name.substr(name.size() - 4), ".log");
+    EXPECT_EQ(std::stoi(stamp.substr(0, 4)), before.year);
+    EXPECT_EQ(std::stoi(stamp.substr(4, 2)), before.month);
+    EXPECT_LE(std::stoi(stamp.substr(8, 2)), 23);
     const std::string out = run.OutFolder();
     const std::string expected = "メールフォルダ(" + run.dir.Path() + ")->出力フォルダ(" + out + ")\r\n" +
                                  "＜抽出開始＞\r\n" + "a.eml(content-type情報なし)\r\n" + "＜抽出終了＞\r\n" +
