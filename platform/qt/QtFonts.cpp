@@ -7,8 +7,9 @@ namespace mervola {
 const QStringList& JapaneseGothicFamilies() {
     // Fixed-pitch gothics first: the form's own font is one.
     static const QStringList families = {
-        "IPAGothic", "IPAゴシック", "Noto Sans Mono CJK JP", "Noto Sans CJK JP",
-        "Source Han Sans JP", "TakaoGothic", "VL Gothic", "IPAPGothic",
+        "IPAGothic",        "IPAゴシック",        "Noto Sans Mono CJK JP",
+        "Noto Sans CJK JP", "Source Han Sans JP", "TakaoGothic",
+        "VL Gothic",        "IPAPGothic",
     };
     return families;
 }

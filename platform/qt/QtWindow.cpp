@@ -122,7 +122,8 @@ public:
         addItem(text);
         const int row = count() - 1;
         if (row_height_ <= 0) row_height_ = sizeHintForRow(0);
-        const int rows_in_view = row_height_ > 0 ? (viewport()->height() + row_height_ - 1) / row_height_ : 1;
+        const int rows_in_view =
+            row_height_ > 0 ? (viewport()->height() + row_height_ - 1) / row_height_ : 1;
         if (row >= verticalScrollBar()->value() + rows_in_view) return;
         executeDelayedItemsLayout();
         repaint();
@@ -149,7 +150,8 @@ void QtWindow::Build() {
         QWidget* parent = form;
         if (c.frame) {
             const auto it = by_name.find(c.frame);
-            if (it == by_name.end()) throw std::logic_error("a frame must come before its controls");
+            if (it == by_name.end())
+                throw std::logic_error("a frame must come before its controls");
             parent = it->second;
         }
         QWidget* w = nullptr;
@@ -199,8 +201,8 @@ void QtWindow::Build() {
 
 void QtWindow::ConnectButtons() {
     const auto on_click = [this](Ctl c, void (WindowEvents::*handler)()) {
-        QObject::connect(static_cast<QPushButton*>(Control(c)), &QPushButton::clicked,
-                         form_.get(), [this, handler] {
+        QObject::connect(static_cast<QPushButton*>(Control(c)), &QPushButton::clicked, form_.get(),
+                         [this, handler] {
                              if (WindowEvents* events = Events()) (events->*handler)();
                          });
     };
@@ -228,10 +230,14 @@ std::string QtWindow::Caption(Ctl c) const {
 
 void QtWindow::SetCaption(Ctl c, const std::string& text) {
     QWidget* w = Control(c);
-    if (auto* label = qobject_cast<QLabel*>(w)) label->setText(Q(text));
-    else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(Q(text));
-    else if (auto* frame = qobject_cast<QGroupBox*>(w)) frame->setTitle(Q(text));
-    else if (auto* combo = qobject_cast<QComboBox*>(w)) combo->setEditText(Q(text));
+    if (auto* label = qobject_cast<QLabel*>(w))
+        label->setText(Q(text));
+    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        button->setText(Q(text));
+    else if (auto* frame = qobject_cast<QGroupBox*>(w))
+        frame->setTitle(Q(text));
+    else if (auto* combo = qobject_cast<QComboBox*>(w))
+        combo->setEditText(Q(text));
 }
 
 // The control's own setting; a disabled frame does not change its options' one.
@@ -251,7 +257,9 @@ void QtWindow::Select(Ctl option) {
 }
 
 // The entry the text names: a typed text that is none of them selects none.
-int QtWindow::ComboIndex() const { return combo_->findText(combo_->currentText(), Qt::MatchExactly); }
+int QtWindow::ComboIndex() const {
+    return combo_->findText(combo_->currentText(), Qt::MatchExactly);
+}
 
 void QtWindow::SetComboIndex(int index) {
     combo_->setCurrentIndex(index >= 0 && index < combo_->count() ? index : -1);
@@ -259,9 +267,7 @@ void QtWindow::SetComboIndex(int index) {
 
 void QtWindow::ListClear() { list_->clear(); }
 
-void QtWindow::ListAdd(const std::string& item) {
-    list_->Append(Q(item));
-}
+void QtWindow::ListAdd(const std::string& item) { list_->Append(Q(item)); }
 
 void QtWindow::SetProgressMax(float max) {
     progress_max_ = max;

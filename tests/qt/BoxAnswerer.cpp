@@ -26,8 +26,10 @@ void BoxAnswerer::Poll() {
 
     if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
         ++folder_dialogs;
-        if (folder_dialog) folder_dialog(*dialog);
-        else dialog->reject();
+        if (folder_dialog)
+            folder_dialog(*dialog);
+        else
+            dialog->reject();
         return;
     }
     auto* box = qobject_cast<QMessageBox*>(modal);
@@ -38,6 +40,7 @@ void BoxAnswerer::Poll() {
               box->icon(),
               box->standardButtons(),
               box->standardButton(box->defaultButton()),
+              box->windowModality() == Qt::ApplicationModal,
               form_->isVisible()};
     seen.push_back(b);
     Answer answer = Answer::Ok;
@@ -51,8 +54,10 @@ void BoxAnswerer::Poll() {
         }
     }
     // Enter takes the default button; No has to be clicked.
-    if (answer == Answer::No) QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
-    else QTest::keyClick(box, Qt::Key_Return);
+    if (answer == Answer::No)
+        QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+    else
+        QTest::keyClick(box, Qt::Key_Return);
     if (after_box) after_box(b);
 }
 

@@ -21,6 +21,7 @@ struct SeenBox {
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton default_button;
+    bool modal;
     bool window_shown;  // whether f_main was on the screen when the box came
 };
 

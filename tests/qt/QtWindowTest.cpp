@@ -48,8 +48,8 @@ namespace mervola::test {
 namespace {
 
 const QString kSettingsBox = QStringLiteral("ＩＮＩファイルが不正です。初期値を設定します。");
-const QString kVirusWarning =
-    QStringLiteral("ウイルスが抽出される場合がありますので、\nワクチンが設定された環境で行ってください。");
+const QString kVirusWarning = QStringLiteral(
+    "ウイルスが抽出される場合がありますので、\nワクチンが設定された環境で行ってください。");
 const QString kStopQuestion = QStringLiteral("処理を中断しますか");
 const QString kCompleted = QStringLiteral("完了しました。");
 
@@ -60,9 +60,13 @@ struct Session {
     BoxAnswerer boxes{ui.Form()};
 
     template <typename T = QWidget>
-    T* W(Ctl c) const { return static_cast<T*>(ui.Control(c)); }
+    T* W(Ctl c) const {
+        return static_cast<T*>(ui.Control(c));
+    }
     template <typename T = QWidget>
-    T* Named(const char* name) const { return ui.Form()->findChild<T*>(QString::fromUtf8(name)); }
+    T* Named(const char* name) const {
+        return ui.Form()->findChild<T*>(QString::fromUtf8(name));
+    }
 };
 
 bool WarningSeen(const Session& s) { return s.boxes.Texts().contains(kVirusWarning); }
@@ -83,15 +87,23 @@ struct Attachment {
 // A multipart mail: a text part, then each attachment in base64.
 std::string Mail(const std::vector<Attachment>& attachments) {
     std::vector<std::string> lines = {
-        "From: sender@example.com", "Subject: files", "MIME-Version: 1.0",
-        "Content-Type: multipart/mixed; boundary=\"b1\"", "",
-        "--b1", "Content-Type: text/plain; charset=us-ascii", "", "Here they are.",
+        "From: sender@example.com",
+        "Subject: files",
+        "MIME-Version: 1.0",
+        "Content-Type: multipart/mixed; boundary=\"b1\"",
+        "",
+        "--b1",
+        "Content-Type: text/plain; charset=us-ascii",
+        "",
+        "Here they are.",
     };
     for (const Attachment& a : attachments) {
-        lines.insert(lines.end(), {"--b1", "Content-Type: application/octet-stream; name=\"" + a.name + "\"",
-                                   "Content-Transfer-Encoding: base64", ""});
+        lines.insert(lines.end(),
+                     {"--b1", "Content-Type: application/octet-stream; name=\"" + a.name + "\"",
+                      "Content-Transfer-Encoding: base64", ""});
         const QByteArray b64 = a.bytes.toBase64();
-        for (qsizetype i = 0; i < b64.size(); i += 76) lines.push_back(b64.mid(i, 76).toStdString());
+        for (qsizetype i = 0; i < b64.size(); i += 76)
+            lines.push_back(b64.mid(i, 76).toStdString());
     }
     lines.push_back("--b1--");
     return CrLf(lines);
@@ -122,7 +134,8 @@ QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 void ClickOption(QRadioButton* option) {
     QStyleOptionButton opt;
     opt.initFrom(option);
-    const QRect indicator = option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, option);
+    const QRect indicator =
+        option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, option);
     QTest::mouseClick(option, Qt::LeftButton, {}, indicator.center());
 }
 
@@ -130,10 +143,12 @@ void ClickOption(QRadioButton* option) {
 void PostClick(QWidget* button) {
     const QPointF at = QRectF(button->rect()).center();
     const QPointF global = button->mapToGlobal(at);
-    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, global,
-                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
-                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        button, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        button, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier));
 }
 
 // Runs a function at each paint of a widget.
@@ -152,7 +167,8 @@ private:
 };
 
 bool IsSettingsControlsEnabled(const Session& s) {
-    for (Ctl c : {Ctl::end_b, Ctl::in_fld_b, Ctl::atr_fr, Ctl::sikii_fr, Ctl::rep_lebel_cb, Ctl::mttm_fr})
+    for (Ctl c :
+         {Ctl::end_b, Ctl::in_fld_b, Ctl::atr_fr, Ctl::sikii_fr, Ctl::rep_lebel_cb, Ctl::mttm_fr})
         if (!s.W(c)->isEnabled()) return false;
     return true;
 }
@@ -225,7 +241,8 @@ void QtWindowTest::layoutIsBuiltFromTheForm() {
                     QCOMPARE(label->backgroundRole(), QPalette::Base);
                     QCOMPARE(label->foregroundRole(), QPalette::Text);
                 }
-                QCOMPARE(bool(label->alignment() & Qt::AlignHCenter), c.kind == layout::Kind::CenteredLabel);
+                QCOMPARE(bool(label->alignment() & Qt::AlignHCenter),
+                         c.kind == layout::Kind::CenteredLabel);
                 break;
             }
             case layout::Kind::Frame:
@@ -283,7 +300,8 @@ void QtWindowTest::japaneseTextUsesAJapaneseFont() {
         QVERIFY(!runs.isEmpty());
         for (const QGlyphRun& run : runs) {
             const QString family = run.rawFont().familyName();
-            QVERIFY2(JapaneseGothicFamilies().contains(family, Qt::CaseInsensitive), qPrintable(family));
+            QVERIFY2(JapaneseGothicFamilies().contains(family, Qt::CaseInsensitive),
+                     qPrintable(family));
             for (quint32 glyph : run.glyphIndexes()) QVERIFY2(glyph != 0, name);
         }
     }
@@ -349,11 +367,15 @@ void QtWindowTest::messageBoxesShowTextsButtonsIconsAndTitles() {
         QString shown;
     };
     const Case cases[] = {
-        {"すでに同名の出力フォルダがあります。\rフォルダ内のファイルは上書されます。", Buttons::YesNo, Icon::None,
-         kAppTitle, Answer::No, QStringLiteral("すでに同名の出力フォルダがあります。\nフォルダ内のファイルは上書されます。")},
+        {"すでに同名の出力フォルダがあります。\rフォルダ内のファイルは上書されます。",
+         Buttons::YesNo, Icon::None, kAppTitle, Answer::No,
+         QStringLiteral(
+             "すでに同名の出力フォルダがあります。\nフォルダ内のファイルは上書されます。")},
         {"処理を中断しますか", Buttons::YesNo, Icon::None, kAppTitle, Answer::Yes, kStopQuestion},
-        {"完了しました。", Buttons::Ok, Icon::Information, kCompletionTitle, Answer::Ok, kCompleted},
-        {"<b>c:\\a&b</b>", Buttons::Ok, Icon::None, kAppTitle, Answer::Ok, QStringLiteral("<b>c:\\a&b</b>")},
+        {"完了しました。", Buttons::Ok, Icon::Information, kCompletionTitle, Answer::Ok,
+         kCompleted},
+        {"<b>c:\\a&b</b>", Buttons::Ok, Icon::None, kAppTitle, Answer::Ok,
+         QStringLiteral("<b>c:\\a&b</b>")},
     };
     Session s;  // not shown: its activation would bring the warning
     for (const Case& c : cases) {
@@ -362,7 +384,9 @@ void QtWindowTest::messageBoxesShowTextsButtonsIconsAndTitles() {
         const SeenBox& b = s.boxes.seen.back();
         QCOMPARE(b.text, c.shown);
         QCOMPARE(b.title, Text(c.title));
-        QCOMPARE(b.icon, c.icon == Icon::Information ? QMessageBox::Information : QMessageBox::NoIcon);
+        QVERIFY(b.modal);
+        QCOMPARE(b.icon,
+                 c.icon == Icon::Information ? QMessageBox::Information : QMessageBox::NoIcon);
         if (c.buttons == Buttons::YesNo) {
             QCOMPARE(b.buttons, QMessageBox::Yes | QMessageBox::No);
             QCOMPARE(b.default_button, QMessageBox::Yes);
@@ -391,7 +415,8 @@ void QtWindowTest::firstStartShowsSettingsBoxThenWindowThenWarningOnce() {
     QVERIFY(s.ui.Selected(Ctl::mt_o));
     QVERIFY(s.ui.Selected(Ctl::s50_o));
     QCOMPARE(s.ui.ComboIndex(), 1);
-    QCOMPARE(s.W<QComboBox>(Ctl::rep_lebel_cb)->currentText(), QStringLiteral("重要なエラーのみ報告"));
+    QCOMPARE(s.W<QComboBox>(Ctl::rep_lebel_cb)->currentText(),
+             QStringLiteral("重要なエラーのみ報告"));
 
     // Closing the folder dialog or a box, or another window becoming active
     // in between, shows no second warning.
@@ -416,12 +441,14 @@ void QtWindowTest::folderChoicePreselectsAndKeepsOnCancel() {
     s.ui.Form()->show();
 
     QString title, opened;
-    bool folders_only = false;
+    bool folders_only = false, modal = false;
     QString choice;  // empty: cancel
     s.boxes.folder_dialog = [&](QFileDialog& d) {
         title = d.windowTitle();
         opened = d.directory().absolutePath();
-        folders_only = d.fileMode() == QFileDialog::Directory && d.testOption(QFileDialog::ShowDirsOnly);
+        folders_only =
+            d.fileMode() == QFileDialog::Directory && d.testOption(QFileDialog::ShowDirsOnly);
+        modal = d.windowModality() == Qt::ApplicationModal;
         if (choice.isEmpty()) {
             d.reject();
             return;
@@ -436,6 +463,7 @@ void QtWindowTest::folderChoicePreselectsAndKeepsOnCancel() {
     click();
     QCOMPARE(title, QStringLiteral("メールフォルダ指定"));
     QVERIFY(folders_only);
+    QVERIFY(modal);
     QCOMPARE(opened, mail);
     QCOMPARE(Text(s.ui.Caption(Ctl::in_fld_n)), mail);
 
@@ -464,7 +492,8 @@ void QtWindowTest::folderChoicePreselectsAndKeepsOnCancel() {
 
 void QtWindowTest::completeRunDrivenFromTheWindow() {
     TempDir mails;
-    mails.Write("a.eml", Mail({{"one.txt", "first attachment\r\n"}, {"two.bin", QByteArray("\x00\x01\xfe\xff", 4)}}));
+    mails.Write("a.eml", Mail({{"one.txt", "first attachment\r\n"},
+                               {"two.bin", QByteArray("\x00\x01\xfe\xff", 4)}}));
     mails.Write("b.eml", Mail({{"three.txt", "third"}}));
     mails.Write("c.eml", Mail({{"four.txt", "4"}, {"five.txt", "5"}}));
     mails.Write("notes.txt", "not a mail");
@@ -502,18 +531,22 @@ void QtWindowTest::completeRunDrivenFromTheWindow() {
     const QStringList items = ListItems(s);
     const QString summary = QStringLiteral("対象ファイル3個から5個のファイルを抽出しました");
     QCOMPARE(items.last(), summary);
-    for (const QString& ok : {QStringLiteral("->[one.txt]->ok!"), QStringLiteral("->[two.bin]->ok!"),
-                             QStringLiteral("->[three.txt]->ok!")})
+    for (const QString& ok :
+         {QStringLiteral("->[one.txt]->ok!"), QStringLiteral("->[two.bin]->ok!"),
+          QStringLiteral("->[three.txt]->ok!")})
         QCOMPARE(items.filter(ok).size(), 1);
-    QStringList expected_log = {
-        "メールフォルダ(" + Text(mails.Path()) + ")->出力フォルダ(" + Text(mails.Join("outemlMT")) + ")",
-        QStringLiteral("＜抽出開始＞")};
+    QStringList expected_log = {"メールフォルダ(" + Text(mails.Path()) + ")->出力フォルダ(" +
+                                    Text(mails.Join("outemlMT")) + ")",
+                                QStringLiteral("＜抽出開始＞")};
     expected_log << items.mid(0, items.size() - 1) << QStringLiteral("＜抽出終了＞") << summary
-                 << QStringLiteral("＜チェック開始(50%)＞") << QStringLiteral("＜チェック終了(50%)＞");
+                 << QStringLiteral("＜チェック開始(50%)＞")
+                 << QStringLiteral("＜チェック終了(50%)＞");
     QCOMPARE(LogLines(mails), expected_log);
 
-    QCOMPARE(QByteArray::fromStdString(mails.Read("outemlMT/a_one.txt")), QByteArray("first attachment\r\n"));
-    QCOMPARE(QByteArray::fromStdString(mails.Read("outemlMT/a_two.bin")), QByteArray("\x00\x01\xfe\xff", 4));
+    QCOMPARE(QByteArray::fromStdString(mails.Read("outemlMT/a_one.txt")),
+             QByteArray("first attachment\r\n"));
+    QCOMPARE(QByteArray::fromStdString(mails.Read("outemlMT/a_two.bin")),
+             QByteArray("\x00\x01\xfe\xff", 4));
     QCOMPARE(QByteArray::fromStdString(mails.Read("outemlMT/b_three.txt")), QByteArray("third"));
 
     // The window after the run.
@@ -528,7 +561,8 @@ void QtWindowTest::completeRunDrivenFromTheWindow() {
     QVERIFY2(statuses.contains(QStringLiteral("抽出中(1->1)")), qPrintable(statuses.join(',')));
     QVERIFY(statuses.contains(QStringLiteral("抽出中(1->2)")));
     QVERIFY(statuses.contains(QStringLiteral("抽出中(2->3)")));
-    QVERIFY(std::find(locked_at_paint.begin(), locked_at_paint.end(), true) != locked_at_paint.end());
+    QVERIFY(std::find(locked_at_paint.begin(), locked_at_paint.end(), true) !=
+            locked_at_paint.end());
     QVERIFY(bar_values.count(bar->maximum() / 3));
     QVERIFY(bar_values.count(bar->maximum()));
     // Each item was painted as it came while the rows in view filled up; the
@@ -537,7 +571,8 @@ void QtWindowTest::completeRunDrivenFromTheWindow() {
     QVERIFY(row_height > 0);
     const int rows_in_view = (list->viewport()->height() + row_height - 1) / row_height;
     QVERIFY2(int(items.size()) > rows_in_view, "the run fills the list");
-    for (int n = 1; n <= rows_in_view; ++n) QVERIFY2(list_counts.count(n), qPrintable(QString::number(n)));
+    for (int n = 1; n <= rows_in_view; ++n)
+        QVERIFY2(list_counts.count(n), qPrintable(QString::number(n)));
     QVERIFY(list->verticalScrollBar()->maximum() > 0);
 }
 
@@ -583,7 +618,8 @@ void QtWindowTest::endButtonEndsTheProgram() {
 
 void QtWindowTest::stopClickDuringYieldAnsweredNoThenYes() {
     TempDir mails;
-    for (const char* m : {"a", "b", "c"}) mails.Write(std::string(m) + ".eml", Mail({{std::string(m) + ".txt", m}}));
+    for (const char* m : {"a", "b", "c"})
+        mails.Write(std::string(m) + ".eml", Mail({{std::string(m) + ".txt", m}}));
     Session s;
     QVERIFY(Start(s));
     RemoveSettingsFile();
@@ -596,7 +632,8 @@ void QtWindowTest::stopClickDuringYieldAnsweredNoThenYes() {
     PostClick(s.W(Ctl::start_b));
     bool second_posted = false;
     PaintWatcher status_paints(s.W(Ctl::status_l), [&] {
-        if (!second_posted && s.W<QLabel>(Ctl::status_l)->text() == QStringLiteral("抽出中(2->2)")) {
+        if (!second_posted &&
+            s.W<QLabel>(Ctl::status_l)->text() == QStringLiteral("抽出中(2->2)")) {
             second_posted = true;
             PostClick(s.W(Ctl::start_b));
         }
@@ -611,7 +648,8 @@ void QtWindowTest::stopClickDuringYieldAnsweredNoThenYes() {
     // before the third.
     QCOMPARE(mails.Names("outemlMT"), (std::vector<std::string>{"a_a.txt", "b_b.txt"}));
     const QStringList log = LogLines(mails);
-    QCOMPARE(log.mid(log.size() - 2), QStringList({QStringLiteral("＜中断＞"), QStringLiteral("処理を中断しました")}));
+    QCOMPARE(log.mid(log.size() - 2),
+             QStringList({QStringLiteral("＜中断＞"), QStringLiteral("処理を中断しました")}));
     QCOMPARE(ListItems(s).last(), QStringLiteral("処理を中断しました"));
     QCOMPARE(s.W<QLabel>(Ctl::status_l)->text(), QStringLiteral("中断"));
     QCOMPARE(s.W<QPushButton>(Ctl::start_b)->text(), QStringLiteral("抽出開始"));
