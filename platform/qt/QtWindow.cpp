@@ -30,6 +30,9 @@ namespace {
 
 using layout::Kind;
 
+// The height of the form's one-line labels.
+constexpr int kOneLineTwips = 255;
+
 // The progress bar's own range; Min, Max and Value are mapped onto it.
 constexpr int kProgressSteps = 10000;
 
@@ -49,7 +52,9 @@ QRect PixelRect(const layout::Control& c) {
 QLabel* MakeLabel(const layout::Control& c, QWidget* parent) {
     auto* label = new QLabel(QString::fromUtf8(c.caption), parent);
     label->setTextFormat(Qt::PlainText);  // a folder name is never markup
-    label->setWordWrap(true);
+    // Taller labels wrap their text; a label one line high keeps it on that
+    // line, so that a long folder shows as much as fits, not up to a "/".
+    label->setWordWrap(c.height > kOneLineTwips);
     label->setAlignment(c.kind == Kind::CenteredLabel ? (Qt::AlignHCenter | Qt::AlignTop)
                                                       : (Qt::AlignLeft | Qt::AlignTop));
     if (c.kind == Kind::OpaqueLabel) {
@@ -331,7 +336,6 @@ void QtWindow::Yield() { QCoreApplication::processEvents(); }
 
 void QtWindow::Show() {
     form_->show();
-    form_->raise();
     form_->activateWindow();
 }
 

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -181,6 +182,7 @@ class QtWindowTest : public QObject {
 private slots:
     void layoutIsBuiltFromTheForm();
     void japaneseTextUsesAJapaneseFont();
+    void labelTextsFitTheirBoxes();
     void optionsAreSelectedByTheirButtonsOnly();
     void progressAcceptsValuesBeyondItsRange();
     void messageBoxesShowTextsButtonsIconsAndTitles();
@@ -305,6 +307,31 @@ void QtWindowTest::japaneseTextUsesAJapaneseFont() {
             for (quint32 glyph : run.glyphIndexes()) QVERIFY2(glyph != 0, name);
         }
     }
+}
+
+void QtWindowTest::labelTextsFitTheirBoxes() {
+    // With the font that stands in for the form's, no text is cut: a
+    // one-line label holds its text on one line, a taller one its lines.
+    Session s;
+    for (const layout::Control& c : layout::kControls) {
+        auto* label = qobject_cast<QLabel*>(s.Named(c.name));
+        if (!label || label->text().isEmpty()) continue;
+        const QFontMetrics metrics(label->font());
+        const QRect box = label->contentsRect();
+        if (label->wordWrap()) {
+            const QRect used =
+                metrics.boundingRect(box, Qt::TextWordWrap | Qt::AlignLeft, label->text());
+            // The stand-in's lines are 13 px, the form font's 12: two lines
+            // overrun a 25 px label by a pixel of descent, below the ink.
+            QVERIFY2(used.height() <= box.height() + 1, c.name);
+        } else {
+            QVERIFY2(metrics.horizontalAdvance(label->text()) <= box.width(), c.name);
+            QVERIFY2(metrics.height() <= box.height(), c.name);
+        }
+    }
+    // The mail folder stays on its one line however long it is.
+    QVERIFY(!s.Named<QLabel>("in_fld_n")->wordWrap());
+    QVERIFY(s.Named<QLabel>("comment_l")->wordWrap());
 }
 
 void QtWindowTest::optionsAreSelectedByTheirButtonsOnly() {
