@@ -4,7 +4,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 MERVOLA_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make googletest wine wine64 fonts-wine
-                          xvfb xauth locales fonts-ipafont-gothic)
+                          xvfb locales fonts-ipafont-gothic)
 MERVOLA_WIN_BUILD="${MERVOLA_WIN_BUILD:-$MERVOLA_ROOT/build/windows}"
 
 # Another apt-get may hold the lock for a while: wait for it instead of failing.
