@@ -5,6 +5,7 @@
 
 #include "app/f_main.h"
 #include "mail/B64Table.h"
+#include "platform/Codepage.h"
 #include "platform/console/CliMain.h"
 #include "platform/console/CliOptions.h"
 #include "platform/console/ConsoleWindow.h"
@@ -66,7 +67,8 @@ TEST(Cli, ExitStatusSaysHowTheRunEnded) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(RunCli({"--report", "2", folder}), kExitCompleted);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "a.eml(content-type情報なし)\n対象ファイル1個から0個のファイルを抽出しました\n");
+    // redirected output is in the platform's text encoding (CP932 on Windows)
+    EXPECT_EQ(out, local_text::Encode("a.eml(content-type情報なし)\n対象ファイル1個から0個のファイルを抽出しました\n"));
 
     // the output folder exists now: without --yes nothing changes
     const std::vector<std::string> before = dir.Names();
@@ -88,7 +90,7 @@ TEST(Cli, InterruptStopsTheRunBeforeTheNextFile) {
     std::raise(SIGINT);
     testing::internal::CaptureStdout();
     f.OnStartClick();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "処理を中断しました\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), local_text::Encode("処理を中断しました\n"));
     EXPECT_EQ(f.last_run, RunOutcome::Aborted);
     EXPECT_EQ(f.st.mail_count, 1);
     std::signal(SIGINT, SIG_DFL);
