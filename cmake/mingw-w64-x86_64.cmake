@@ -18,6 +18,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # One exe without runtime DLLs. The programs add -municode themselves (wmain,
 # wWinMain); GoogleTest's main stays narrow.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # ctest runs every test exe through Wine.
 find_program(MERVOLA_WINE NAMES wine wine64)
