@@ -18,11 +18,6 @@ namespace mervola {
 
 namespace {
 
-constexpr std::string_view kContentType = "content-type:";
-constexpr std::string_view kName = "name=";
-constexpr std::string_view kTransferEncoding = "content-transfer-encoding:";
-constexpr std::string_view kBoundary = "boundary=";
-
 struct PartHeaders {
     std::string type;
     OutputName output;

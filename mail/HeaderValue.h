@@ -1,4 +1,4 @@
-// Header values: the text after a keyword's colon without the blanks (spaces,
+// Header keywords and values: the text after a keyword's colon without the blanks (spaces,
 // tabs) around it, so that "Content-Transfer-Encoding:base64" and "base64 "
 // both read base64.
 #pragma once
@@ -7,6 +7,12 @@
 #include <string_view>
 
 namespace mervola {
+
+// The header keywords, searched for in lower case anywhere in a line.
+inline constexpr std::string_view kContentType = "content-type:";
+inline constexpr std::string_view kTransferEncoding = "content-transfer-encoding:";
+inline constexpr std::string_view kBoundary = "boundary=";
+inline constexpr std::string_view kName = "name=";
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 

@@ -11,10 +11,6 @@ namespace mervola {
 
 namespace {
 
-constexpr std::string_view kContentType = "content-type:";
-constexpr std::string_view kTransferEncoding = "content-transfer-encoding:";
-constexpr std::string_view kBoundary = "boundary=";
-
 // Closes file 1 on every way out of ScanMailFile.
 struct MailCloser {
     MailReader& mail;

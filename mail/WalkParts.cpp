@@ -6,13 +6,12 @@
 #include "app/TextUtil.h"
 #include "app/f_main.h"
 #include "mail/ExtractPart.h"
+#include "mail/HeaderValue.h"
 #include "mail/ScanMailFile.h"
 
 namespace mervola {
 
 namespace {
-
-constexpr std::string_view kBoundary = "boundary=";
 
 // line == "--" + boundary (+ "--" when closing), compared exactly.
 bool IsDelimiter(std::string_view line, std::string_view boundary, bool closing) {
