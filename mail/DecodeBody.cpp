@@ -8,7 +8,6 @@
 
 #include "app/Report.h"
 #include "app/f_main.h"
-#include "mail/ScanMailFile.h"
 #include "platform/ByteWriter.h"
 #include "platform/Cp932Bytes.h"
 #include "platform/Failure.h"
@@ -167,6 +166,18 @@ LineEnd DecodeLine(std::string_view bytes, const B64Table& table, const GroupTab
     }
 }
 
+// A line of whole data groups is decoded from the reader's bytes without
+// being copied into cur_line, which is filled only if that line turns out to
+// be the last one read (the end of the file, a failed write).
+struct LastLine {
+    MailReader& mail;
+    std::string& cur_line;
+    bool pending = false;
+    ~LastLine() {
+        if (pending) mail.LineText(cur_line);
+    }
+};
+
 ReportCode Finish(FMain& f, ByteWriter& out, const char* text, ReportCode code) {
     out.Close();
     f.st.report_msg += text;
@@ -180,12 +191,18 @@ ReportCode DecodeBody(FMain& f, ByteWriter& out) {
     const std::string delimiter = "--" + st.boundaries[st.depth];
     const GroupTables fast(st.b64_table);
     Group group;
+    LastLine last{f.mail, st.cur_line};
     for (;;) {
         if (f.mail.AtEnd())
             return Finish(f, out, "not found base64 data end mark!", code::kBodyUnterminated);
-        ReadMailLine(f);
+        f.mail.NextLine();
+        ++st.line_no;
+        last.pending = true;
+        if (group.pos == 0 && f.mail.LineIsAscii() && DecodeDataLine(f.mail.RawLine(), fast, out))
+            continue;
+        f.mail.LineText(st.cur_line);
+        last.pending = false;
         const std::string& line = st.cur_line;
-        if (group.pos == 0 && f.mail.LineIsAscii() && DecodeDataLine(line, fast, out)) continue;
         if (line.find(delimiter) != std::string::npos)
             return Finish(f, out, "ok!", code::kOkBoundary);
         if (line.empty()) return Finish(f, out, "ok!", code::kOkPadOrEmpty);

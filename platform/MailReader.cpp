@@ -101,7 +101,7 @@ bool MailReader::AtEnd() {
     return false;
 }
 
-bool MailReader::ReadLine(std::string& text) {
+bool MailReader::NextLine() {
     if (AtEnd()) return false;
     skip_lf_ = false;
     bool high = false;
@@ -135,12 +135,15 @@ bool MailReader::ReadLine(std::string& text) {
     }
     if (spans) raw_view_ = raw_;
     ascii_ = !high;
+    return true;
+}
+
+void MailReader::LineText(std::string& text) const {
     if (ascii_) {
         text.assign(raw_view_);
     } else {
         text = cp932::ToUtf8(raw_view_);
     }
-    return true;
 }
 
 }  // namespace mervola

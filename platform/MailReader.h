@@ -26,11 +26,22 @@ public:
 
     // Reads the next line into text (its capacity is reused). Returns false,
     // leaving text unchanged, when no line is left. Throws Failure on a read error.
-    bool ReadLine(std::string& text);
+    bool ReadLine(std::string& text) {
+        if (!NextLine()) return false;
+        LineText(text);
+        return true;
+    }
+
+    // The two halves of ReadLine, for a reader that needs only the bytes of
+    // most lines: NextLine moves to the next line (false when none is left),
+    // LineText gives the text of the line last moved to.
+    bool NextLine();
+    void LineText(std::string& text) const;
 
     // The line last read as raw CP932 bytes, and whether it was pure ASCII
     // (then the text is the bytes themselves, unconverted). The bytes stay
-    // valid until the next call of ReadLine, AtEnd, Open or Close.
+    // valid until the next line is read, the file is opened or closed, or
+    // AtEnd finds a line left (an AtEnd that returns true keeps them).
     std::string_view RawLine() const { return raw_view_; }
     bool LineIsAscii() const { return ascii_; }
 
