@@ -8,6 +8,7 @@
 
 #include "app/Report.h"
 #include "app/f_main.h"
+#include "mail/Base64Blocks.h"
 #include "platform/ByteWriter.h"
 #include "platform/Cp932Bytes.h"
 #include "platform/Failure.h"
@@ -66,11 +67,14 @@ inline void StoreGroup(unsigned char* w, std::uint32_t x) {
 
 // Decodes up to `groups` whole groups of data characters from q into w;
 // stops before the first group that holds any other character. Returns the
-// number of groups decoded.
+// number of groups decoded. May write kBase64BlockSlack bytes past them.
 std::size_t DecodeGroups(const unsigned char* q, std::size_t groups, unsigned char* w,
                          const GroupTables& fast) {
-    std::size_t k = 0;
-    // Two groups per step (independent chains), then the last one.
+    // Sixteen characters per step where the processor can, then two groups
+    // per step (independent chains), then the last one.
+    std::size_t k = 4 * DecodeBase64Blocks(q, groups / 4, w);
+    q += 4 * k;
+    w += 3 * k;
     for (; k + 2 <= groups; k += 2, q += 8, w += 6) {
         const std::uint32_t x0 =
             fast.at[0][q[0]] | fast.at[1][q[1]] | fast.at[2][q[2]] | fast.at[3][q[3]];
@@ -95,7 +99,7 @@ std::size_t DecodeGroups(const unsigned char* q, std::size_t groups, unsigned ch
 bool DecodeDataLine(std::string_view line, const GroupTables& fast, ByteWriter& out) {
     const std::size_t n = line.size();
     if (n == 0 || n % 4 != 0 || n / 4 * 3 > kChunk) return false;
-    unsigned char buf[kChunk + 1];  // + the spare byte of StoreGroup
+    unsigned char buf[kChunk + kBase64BlockSlack];  // + what the block decoder writes past
     const auto* p = reinterpret_cast<const unsigned char*>(line.data());
     if (DecodeGroups(p, n / 4, buf, fast) != n / 4) return false;
     out.Write(reinterpret_cast<const char*>(buf), n / 4 * 3);
@@ -110,7 +114,7 @@ LineEnd DecodeLine(std::string_view bytes, const B64Table& table, const GroupTab
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t i = 0;
-    unsigned char buf[kChunk + 1];  // + the spare byte of StoreGroup
+    unsigned char buf[kChunk + kBase64BlockSlack];  // + what the block decoder writes past
     std::size_t m = 0;
     const auto spill = [&] {
         if (m > 0) out.Write(reinterpret_cast<const char*>(buf), m);
