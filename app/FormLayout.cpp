@@ -1,5 +1,7 @@
 #include "app/FormLayout.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace mervola::layout {
@@ -52,6 +54,12 @@ const std::array<const char*, 3> kReportLevels = {
     "重要なエラーのみ報告",
     "すべて報告（対象メール100通まで）",
 };
+
+int ProgressStep(float min, float max, float value) {
+    const double span = static_cast<double>(max) - min;
+    const double share = span > 0 ? (static_cast<double>(value) - min) / span : 0.0;
+    return static_cast<int>(std::lround(std::clamp(share, 0.0, 1.0) * kProgressSteps));
+}
 
 const Control& Find(Ctl ctl) {
     for (const Control& c : kControls)

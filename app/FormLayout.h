@@ -36,6 +36,11 @@ inline constexpr int kInitialReportLevel = 1;
 extern const std::array<Control, 36> kControls;
 extern const std::array<const char*, 3> kReportLevels;
 
+// ProgressBar1 drawn in steps: the step for value in [min, max]; a value
+// beyond the range shows a full (or empty) bar.
+inline constexpr int kProgressSteps = 10000;
+int ProgressStep(float min, float max, float value);
+
 const Control& Find(Ctl ctl);
 // The frame an option button belongs to.
 Ctl FrameOf(Ctl option);

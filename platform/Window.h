@@ -86,6 +86,21 @@ private:
     WindowEvents* events_ = nullptr;
 };
 
+// A box text for toolkits that break lines at "\n": every "\r" (or "\r\n") becomes "\n".
+inline std::string WithLineBreaks(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            out += text[i];
+        } else {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        }
+    }
+    return out;
+}
+
 // Titles of the boxes.
 inline const std::string kAppTitle = "Mervola";
 inline const std::string kCompletionTitle =

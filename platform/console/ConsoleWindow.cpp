@@ -13,12 +13,6 @@ volatile std::sig_atomic_t g_interrupted = 0;
 
 extern "C" void OnInterrupt(int) { g_interrupted = 1; }
 
-std::string WithLineBreaks(std::string text) {
-    for (char& c : text)
-        if (c == '\r') c = '\n';
-    return text;
-}
-
 std::string FormatFloat(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(v));

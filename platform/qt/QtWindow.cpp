@@ -34,7 +34,6 @@ using layout::Kind;
 constexpr int kOneLineTwips = 255;
 
 // The progress bar's own range; Min, Max and Value are mapped onto it.
-constexpr int kProgressSteps = 10000;
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
@@ -74,13 +73,6 @@ QComboBox* MakeCombo(QWidget* parent) {
     for (const char* entry : layout::kReportLevels) combo->addItem(QString::fromUtf8(entry));
     combo->setCurrentIndex(-1);
     return combo;
-}
-
-QString WithLineBreaks(const std::string& text) {
-    QString s = Q(text);
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return s;
 }
 
 // A chosen folder without a trailing separator, except a root.
@@ -192,7 +184,7 @@ void QtWindow::Build() {
             case Kind::Progress:
                 w = bar_ = new QProgressBar(parent);
                 bar_->setTextVisible(false);
-                bar_->setRange(0, kProgressSteps);
+                bar_->setRange(0, layout::kProgressSteps);
                 bar_->setValue(0);
                 break;
         }
@@ -289,17 +281,14 @@ void QtWindow::SetProgressValue(float value) {
     ShowProgress();
 }
 
-// A value beyond the range shows a full (or empty) bar.
 void QtWindow::ShowProgress() {
-    const double span = static_cast<double>(progress_max_) - progress_min_;
-    const double share = span > 0 ? (progress_value_ - progress_min_) / span : 0.0;
-    bar_->setValue(static_cast<int>(std::lround(std::clamp(share, 0.0, 1.0) * kProgressSteps)));
+    bar_->setValue(layout::ProgressStep(progress_min_, progress_max_, progress_value_));
 }
 
 Answer QtWindow::MessageBox(const std::string& text, Buttons buttons, Icon icon,
                             const std::string& title) {
     QMessageBox box(icon == Icon::Information ? QMessageBox::Information : QMessageBox::NoIcon,
-                    Q(title), WithLineBreaks(text),
+                    Q(title), Q(WithLineBreaks(text)),
                     buttons == Buttons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
                                               : QMessageBox::StandardButtons(QMessageBox::Ok),
                     form_.get());

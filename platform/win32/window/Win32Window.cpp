@@ -20,7 +20,6 @@ using layout::Kind;
 constexpr wchar_t kClassName[] = L"MervolaMainWindow";
 constexpr UINT kMsgActivated = WM_APP + 1;  // the first activation, after WM_ACTIVATE returns
 constexpr int kFirstControlId = 100;
-constexpr int kProgressSteps = 10000;
 constexpr int kIconId = 1;
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr int kComboDropRows = 4;
@@ -173,7 +172,7 @@ void Win32Window::CreateControls() {
     for (const char* entry : layout::kReportLevels)
         ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win::Widen(entry).c_str()));
     const HWND bar = Handle(Ctl::ProgressBar1);
-    ::SendMessageW(bar, PBM_SETRANGE32, 0, kProgressSteps);
+    ::SendMessageW(bar, PBM_SETRANGE32, 0, layout::kProgressSteps);
     UpdateProgress();
 }
 
@@ -307,13 +306,10 @@ void Win32Window::SetProgressValue(float value) {
     UpdateProgress();
 }
 
-// The bar works in steps; a value beyond Max shows it full.
 void Win32Window::UpdateProgress() {
-    const float span = progress_max_ - progress_min_;
-    float share = span > 0 ? (progress_value_ - progress_min_) / span : 0;
-    share = std::clamp(share, 0.0f, 1.0f);
     ::SendMessageW(Handle(Ctl::ProgressBar1), PBM_SETPOS,
-                   static_cast<WPARAM>(share * kProgressSteps + 0.5f), 0);
+                   static_cast<WPARAM>(layout::ProgressStep(progress_min_, progress_max_, progress_value_)),
+                   0);
 }
 
 Answer Win32Window::MessageBox(const std::string& text, Buttons buttons, Icon icon,
