@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/Report.h"
-#include "app/f_main.h"
+#include "run/Report.h"
+#include "form/f_main.h"
 #include "mail/Base64Blocks.h"
 #include "platform/ByteWriter.h"
-#include "platform/Cp932Bytes.h"
+#include "text/Cp932Bytes.h"
 #include "platform/Failure.h"
 
 namespace mervola {

@@ -1,7 +1,7 @@
 // The base64 body of one part, decoded into its output file.
 #pragma once
 
-#include "app/RunState.h"
+#include "run/RunState.h"
 
 namespace mervola {
 

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string_view>
 
-#include "app/Report.h"
-#include "app/TextUtil.h"
-#include "app/f_main.h"
+#include "run/Report.h"
+#include "text/TextUtil.h"
+#include "form/f_main.h"
 #include "mail/DecodeBody.h"
 #include "mail/HeaderValue.h"
 #include "mail/OutputName.h"

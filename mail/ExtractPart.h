@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/RunState.h"
+#include "run/RunState.h"
 
 namespace mervola {
 

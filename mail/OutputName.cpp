@@ -1,7 +1,7 @@
 #include "mail/OutputName.h"
 
-#include "app/TextUtil.h"
-#include "app/f_main.h"
+#include "text/TextUtil.h"
+#include "form/f_main.h"
 #include "mail/ExtractPart.h"
 #include "platform/ByteWriter.h"
 #include "platform/Failure.h"

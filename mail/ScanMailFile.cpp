@@ -1,8 +1,8 @@
 #include "mail/ScanMailFile.h"
 
-#include "app/Report.h"
-#include "app/TextUtil.h"
-#include "app/f_main.h"
+#include "run/Report.h"
+#include "text/TextUtil.h"
+#include "form/f_main.h"
 #include "mail/HeaderValue.h"
 #include "mail/WalkParts.h"
 #include "platform/Failure.h"

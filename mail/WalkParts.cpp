@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "app/Report.h"
-#include "app/TextUtil.h"
-#include "app/f_main.h"
+#include "run/Report.h"
+#include "text/TextUtil.h"
+#include "form/f_main.h"
 #include "mail/ExtractPart.h"
 #include "mail/HeaderValue.h"
 #include "mail/ScanMailFile.h"

@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/TextUtil.h"
+#include "text/TextUtil.h"
 #include "names/modKanjiCodeConvert.h"
 #include "platform/Codepage.h"
 #include "platform/Failure.h"
-#include "platform/Utf8.h"
+#include "text/Utf8.h"
 
 namespace mervola {
 

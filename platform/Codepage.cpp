@@ -1,7 +1,7 @@
 #include "platform/Codepage.h"
 
-#include "platform/Cp932Bytes.h"
-#include "platform/Utf8.h"
+#include "text/Cp932Bytes.h"
+#include "text/Utf8.h"
 
 namespace mervola::cp932 {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/f_main.h"
-#include "app/m_fld_diag.h"
+#include "form/f_main.h"
+#include "form/m_fld_diag.h"
 #include "platform/Codepage.h"
 #include "platform/Failure.h"
 #include "platform/RawFile.h"

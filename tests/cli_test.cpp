@@ -3,12 +3,12 @@
 
 #include <csignal>
 
-#include "app/f_main.h"
+#include "form/f_main.h"
 #include "mail/B64Table.h"
 #include "platform/Codepage.h"
-#include "platform/console/CliMain.h"
-#include "platform/console/CliOptions.h"
-#include "platform/console/ConsoleWindow.h"
+#include "frontends/console/CliMain.h"
+#include "frontends/console/CliOptions.h"
+#include "frontends/console/ConsoleWindow.h"
 #include "tests/support/TempDir.h"
 
 namespace mervola {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Report.h"
-#include "app/TextUtil.h"
+#include "run/Report.h"
+#include "text/TextUtil.h"
 #include "mail/ExtractPart.h"
 #include "platform/System.h"
 #include "tests/support/MailRun.h"

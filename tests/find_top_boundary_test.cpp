@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/f_main.h"
+#include "form/f_main.h"
 #include "mail/ScanMailFile.h"
 #include "tests/support/ScriptedWindow.h"
 #include "tests/support/TempDir.h"

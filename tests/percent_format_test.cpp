@@ -1,4 +1,4 @@
-#include "app/PercentFormat.h"
+#include "run/PercentFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/FormLayout.h"
-#include "app/RunExtraction.h"
+#include "form/FormLayout.h"
+#include "run/RunExtraction.h"
 #include "mail/ScanMailFile.h"
 #include "platform/Codepage.h"
 #include "platform/System.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/FormLayout.h"
-#include "app/f_main.h"
-#include "app/m_fld_diag.h"
+#include "form/FormLayout.h"
+#include "form/f_main.h"
+#include "form/m_fld_diag.h"
 #include "platform/Codepage.h"
 #include "platform/System.h"
 #include "settings/SettingsFields.h"

@@ -1,4 +1,4 @@
-#include "app/SizeCheck.h"
+#include "run/SizeCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/PercentFormat.h"
-#include "app/f_main.h"
+#include "run/PercentFormat.h"
+#include "form/f_main.h"
 #include "platform/Codepage.h"
 #include "platform/System.h"
 #include "tests/support/Base64Text.h"

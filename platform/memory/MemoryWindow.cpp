@@ -1,6 +1,6 @@
 #include "platform/memory/MemoryWindow.h"
 
-#include "app/FormLayout.h"
+#include "form/FormLayout.h"
 
 namespace mervola {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Window.h"
+#include "form/Window.h"
 
 namespace mervola {
 

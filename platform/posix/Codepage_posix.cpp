@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <iconv.h>
 
-#include "platform/Cp932Bytes.h"
-#include "platform/Utf8.h"
+#include "text/Cp932Bytes.h"
+#include "text/Utf8.h"
 
 namespace mervola {
 

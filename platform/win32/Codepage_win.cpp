@@ -4,7 +4,7 @@
 // API in one call.
 #include "platform/Codepage.h"
 
-#include "platform/Cp932Bytes.h"
+#include "text/Cp932Bytes.h"
 #include "platform/win32/WinApi.h"
 #include "platform/win32/WinText.h"
 

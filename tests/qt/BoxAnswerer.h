@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Window.h"
+#include "form/Window.h"
 
 class QFileDialog;
 

@@ -33,13 +33,13 @@
 #include <string>
 #include <vector>
 
-#include "app/FormLayout.h"
-#include "app/f_main.h"
-#include "app/m_fld_diag.h"
+#include "form/FormLayout.h"
+#include "form/f_main.h"
+#include "form/m_fld_diag.h"
 #include "platform/Codepage.h"
-#include "platform/qt/QtFonts.h"
-#include "platform/qt/QtWindow.h"
-#include "platform/qt/StartUp.h"
+#include "frontends/qt/QtFonts.h"
+#include "frontends/qt/QtWindow.h"
+#include "frontends/qt/StartUp.h"
 #include "settings/SettingsFile.h"
 #include "tests/qt/BoxAnswerer.h"
 #include "tests/support/TempDir.h"

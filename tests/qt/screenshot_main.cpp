@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/f_main.h"
-#include "platform/qt/QtWindow.h"
-#include "platform/qt/StartUp.h"
+#include "form/f_main.h"
+#include "frontends/qt/QtWindow.h"
+#include "frontends/qt/StartUp.h"
 #include "tests/qt/BoxAnswerer.h"
 #include "tests/support/TempDir.h"
 

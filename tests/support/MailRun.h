@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/f_main.h"
+#include "form/f_main.h"
 #include "tests/support/ScriptedWindow.h"
 #include "tests/support/TempDir.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/RunState.h"
-#include "app/f_main.h"
+#include "run/RunState.h"
+#include "form/f_main.h"
 #include "tests/support/ScriptedWindow.h"
 #include "tests/support/TempDir.h"
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <io.h>
 
-#include "app/m_fld_diag.h"
+#include "form/m_fld_diag.h"
 #include "platform/Codepage.h"
 #include "platform/Failure.h"
 #include "platform/Folder.h"

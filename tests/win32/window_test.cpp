@@ -13,13 +13,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/FormLayout.h"
-#include "app/f_main.h"
+#include "form/FormLayout.h"
+#include "form/f_main.h"
 #include "platform/Codepage.h"
 #include "platform/System.h"
 #include "platform/win32/WinText.h"
-#include "platform/win32/window/BrowseForFolder.h"
-#include "platform/win32/window/Win32Window.h"
+#include "frontends/win32/BrowseForFolder.h"
+#include "frontends/win32/Win32Window.h"
 #include "settings/SettingsFile.h"
 #include "tests/support/TempDir.h"
 #include "tests/win32/BoxWatcher.h"

@@ -1,0 +1,109 @@
+// The window as the engine sees it: the controls of f_main by name, modal
+// message boxes, the folder picker and the yield. Every front end (Qt, Win32,
+// console, the scripted test window) implements this; no toolkit type appears here.
+#pragma once
+
+#include <string>
+
+namespace mervola {
+
+// The controls of f_main that the engine reads or changes.
+enum class Ctl {
+    in_fld_n, in_fld_b,
+    atr_fr, eml_o, txt_o, alm_o,
+    mttm_fr, mt_o, tm_o,
+    rep_lebel_cb,
+    sikii_fr, s0_o, s50_o, s60_o, s70_o,
+    start_b, status_l, ProgressBar1, end_b,
+    kekka_list,
+};
+
+enum class Buttons { Ok, YesNo };
+enum class Icon { None, Information };
+enum class Answer { Ok, Yes, No };
+
+// What the window tells the engine: the handlers of f_main (form/f_main).
+class WindowEvents {
+public:
+    virtual void OnActivate() = 0;
+    // Returns false to refuse the close request.
+    virtual bool OnCloseRequest() = 0;
+    virtual void OnStartClick() = 0;
+    virtual void OnEndClick() = 0;
+    virtual void OnFolderButtonClick() = 0;
+
+protected:
+    ~WindowEvents() = default;
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+
+    void SetEvents(WindowEvents* events) { events_ = events; }
+    WindowEvents* Events() const { return events_; }
+
+    // Labels and buttons (texts are UTF-8).
+    virtual std::string Caption(Ctl c) const = 0;
+    virtual void SetCaption(Ctl c, const std::string& text) = 0;
+    virtual bool Enabled(Ctl c) const = 0;
+    virtual void SetEnabled(Ctl c, bool on) = 0;
+    // Draws the control now, without waiting for the event loop.
+    virtual void Repaint(Ctl c) = 0;
+
+    // Option buttons: Select sets one and clears the others of its frame.
+    virtual bool Selected(Ctl option) const = 0;
+    virtual void Select(Ctl option) = 0;
+
+    // rep_lebel_cb: the selected index, -1 when none is.
+    virtual int ComboIndex() const = 0;
+    virtual void SetComboIndex(int index) = 0;
+
+    // kekka_list: appending also repaints the list at once.
+    virtual void ListClear() = 0;
+    virtual void ListAdd(const std::string& item) = 0;
+
+    // ProgressBar1. A value above Max shows a full bar.
+    virtual void SetProgressMax(float max) = 0;
+    virtual void SetProgressMin(float min) = 0;
+    virtual void SetProgressValue(float value) = 0;
+
+    // A modal box; the first button is the default one. "\r" in text is a line break.
+    virtual Answer MessageBox(const std::string& text, Buttons buttons, Icon icon,
+                              const std::string& title) = 0;
+
+    // The folder picker: the chosen folder, or "" when cancelled.
+    virtual std::string BrowseForFolder(const std::string& title,
+                                        const std::string& initial_folder) = 0;
+
+    // Lets pending events (clicks, repaints, close requests) run, then returns.
+    virtual void Yield() = 0;
+
+    // Ends the program's event loop (end_b, an accepted close request).
+    virtual void Quit() = 0;
+
+private:
+    WindowEvents* events_ = nullptr;
+};
+
+// A box text for toolkits that break lines at "\n": every "\r" (or "\r\n") becomes "\n".
+inline std::string WithLineBreaks(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            out += text[i];
+        } else {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        }
+    }
+    return out;
+}
+
+// Titles of the boxes.
+inline const std::string kAppTitle = "Mervola";
+inline const std::string kCompletionTitle =
+    "\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000";
+
+}  // namespace mervola

@@ -1,0 +1,82 @@
+#include "frontends/win32/BrowseForFolder.h"
+
+#include <shlobj.h>
+
+#include <vector>
+
+#include "platform/win32/WinText.h"
+
+namespace mervola::win {
+
+namespace {
+
+// Carries the folder to preselect from BrowseForFolder to BrowseCallback; the
+// dialog runs on this thread, so no lock is needed.
+std::string browse_initial_folder;
+
+constexpr std::size_t kPathBuffer = 1024;
+constexpr UINT kOnlyFileSystemFolders = BIF_RETURNONLYFSDIRS;
+
+}  // namespace
+
+std::string ToAnsi(const std::string& utf8) {
+    const std::wstring wide = Widen(utf8);
+    if (wide.empty()) return {};
+    const int n = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                        nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                          nullptr, nullptr);
+    return out;
+}
+
+std::string FromAnsi(const std::string& ansi) {
+    if (ansi.empty()) return {};
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
+                                        nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), n);
+    return Narrow(wide);
+}
+
+FreeItemListFn FreeItemList() {
+    HMODULE shell = ::GetModuleHandleW(L"shell32.dll");
+    if (!shell) shell = ::LoadLibraryW(L"shell32.dll");
+    if (!shell) return nullptr;
+    return reinterpret_cast<FreeItemListFn>(
+        reinterpret_cast<void*>(::GetProcAddress(shell, MAKEINTRESOURCEA(195))));
+}
+
+int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM) {
+    if (message == BFFM_INITIALIZED) {
+        const std::string narrow = ToAnsi(browse_initial_folder);
+        ::SendMessageA(window, BFFM_SETSELECTIONA, 1, reinterpret_cast<LPARAM>(narrow.c_str()));
+    }
+    return 0;
+}
+
+std::string BrowseForFolder(HWND owner, const std::string& title,
+                            const std::string& initial_folder) {
+    browse_initial_folder = initial_folder;
+    std::vector<char> path(kPathBuffer, '\0');
+    const std::string narrow_title = ToAnsi(title);
+
+    BROWSEINFOA info{};
+    info.hwndOwner = owner;
+    info.pidlRoot = nullptr;
+    info.pszDisplayName = nullptr;
+    info.lpszTitle = narrow_title.c_str();
+    info.ulFlags = kOnlyFileSystemFolders;
+    info.lpfn = BrowseCallback;
+    info.lParam = 0;
+    info.iImage = 0;
+
+    std::string result;
+    PIDLIST_ABSOLUTE list = ::SHBrowseForFolderA(&info);
+    if (list && ::SHGetPathFromIDListA(list, path.data())) result = FromAnsi(path.data());
+    // Called also without an item list, as the picker always did.
+    if (const FreeItemListFn free_list = FreeItemList()) free_list(list);
+    return result;
+}
+
+}  // namespace mervola::win

@@ -1,0 +1,79 @@
+// f_main as a Win32 window: the controls of the form's layout as native
+// controls, positioned from twips with the screen's logical DPI. Events go to
+// the WindowEvents of the engine (FMain); this class holds no logic of its own.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "form/Window.h"
+#include "platform/win32/WinApi.h"
+
+namespace mervola {
+
+class Win32Window : public Window {
+public:
+    // Creates the window and its controls, hidden.
+    Win32Window();
+    ~Win32Window() override;
+    Win32Window(const Win32Window&) = delete;
+    Win32Window& operator=(const Win32Window&) = delete;
+
+    void Show(int show_command);
+    // The program's message loop, until Quit. Returns the exit code.
+    int Run();
+
+    std::string Caption(Ctl c) const override;
+    void SetCaption(Ctl c, const std::string& text) override;
+    bool Enabled(Ctl c) const override;
+    void SetEnabled(Ctl c, bool on) override;
+    void Repaint(Ctl c) override;
+    bool Selected(Ctl option) const override;
+    void Select(Ctl option) override;
+    int ComboIndex() const override { return combo_index_; }
+    void SetComboIndex(int index) override;
+    void ListClear() override;
+    void ListAdd(const std::string& item) override;
+    void SetProgressMax(float max) override;
+    void SetProgressMin(float min) override;
+    void SetProgressValue(float value) override;
+    Answer MessageBox(const std::string& text, Buttons buttons, Icon icon,
+                      const std::string& title) override;
+    std::string BrowseForFolder(const std::string& title,
+                                const std::string& initial_folder) override;
+    void Yield() override;
+    void Quit() override;
+
+    HWND Handle() const { return hwnd_; }
+    HWND Handle(Ctl c) const { return controls_[static_cast<std::size_t>(c)]; }
+    // Every control of the layout, by its index in layout::kControls.
+    HWND HandleAt(std::size_t layout_index) const { return all_[layout_index]; }
+    int Dpi() const { return dpi_; }
+
+private:
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+    void CreateControls();
+    void ApplyLayout();
+    void CreateFonts();
+    void OnCommand(HWND from, int code);
+    void UpdateProgress();
+    bool IsTransparentLabel(HWND h) const;
+    void EraseBehind(HWND h, bool now);
+
+    HWND hwnd_ = nullptr;
+    int dpi_ = 96;
+    HFONT font_ = nullptr;
+    HFONT small_bold_font_ = nullptr;
+    HBRUSH field_brush_ = nullptr;
+    std::vector<HWND> all_;
+    std::vector<HWND> opaque_;  // labels drawn like fields
+    std::array<HWND, static_cast<std::size_t>(Ctl::kekka_list) + 1> controls_{};
+    int combo_index_ = -1;
+    float progress_min_ = 0, progress_max_ = 100, progress_value_ = 0;
+    bool activated_ = false;
+    bool quitting_ = false;
+};
+
+}  // namespace mervola
