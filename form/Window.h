@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "run/RunHost.h"
+
 namespace mervola {
 
 // The controls of f_main that the engine reads or changes.
@@ -17,10 +19,6 @@ enum class Ctl {
     start_b, status_l, ProgressBar1, end_b,
     kekka_list,
 };
-
-enum class Buttons { Ok, YesNo };
-enum class Icon { None, Information };
-enum class Answer { Ok, Yes, No };
 
 // What the window tells the engine: the handlers of f_main (form/f_main).
 class WindowEvents {
@@ -85,25 +83,5 @@ public:
 private:
     WindowEvents* events_ = nullptr;
 };
-
-// A box text for toolkits that break lines at "\n": every "\r" (or "\r\n") becomes "\n".
-inline std::string WithLineBreaks(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            out += text[i];
-        } else {
-            out += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        }
-    }
-    return out;
-}
-
-// Titles of the boxes.
-inline const std::string kAppTitle = "Mervola";
-inline const std::string kCompletionTitle =
-    "\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000";
 
 }  // namespace mervola

@@ -1,26 +1,55 @@
 #include "form/f_main.h"
 
+#include <chrono>
+
 #include "form/FormLayout.h"
-#include "run/RunExtraction.h"
+#include "form/FormSettings.h"
 #include "form/m_fld_diag.h"
-#include "mail/B64Table.h"
-#include "settings/SettingsFile.h"
 
 namespace mervola {
 
 namespace {
 const std::string kVirusWarning =
     "ウイルスが抽出される場合がありますので、\rワクチンが設定された環境で行ってください。";
+const std::string kIdleCaption = "抽出開始";
 const std::string kRunningCaption = "中止";
+
+std::string ChosenExtension(const Window& ui) {
+    if (ui.Selected(Ctl::eml_o)) return "eml";
+    if (ui.Selected(Ctl::txt_o)) return "txt";
+    if (ui.Selected(Ctl::alm_o)) return "alm";
+    return "";
+}
+
+int ChosenThreshold(const Window& ui) {
+    if (ui.Selected(Ctl::s50_o)) return 50;
+    if (ui.Selected(Ctl::s60_o)) return 60;
+    if (ui.Selected(Ctl::s70_o)) return 70;
+    return 0;
+}
+
+constexpr Ctl kSettingsControls[] = {Ctl::end_b,   Ctl::in_fld_b,     Ctl::atr_fr,
+                                     Ctl::sikii_fr, Ctl::rep_lebel_cb, Ctl::mttm_fr};
+
 }  // namespace
 
 FMain::FMain(Window& window) : ui(window) { ui.SetEvents(this); }
 
 void FMain::Load() {
-    BuildB64Table(st.b64_table);
     ui.SetComboIndex(layout::kInitialReportLevel);
     AppDir();
     if (uses_settings_file) LoadSettings(*this);
+}
+
+RunOptions FMain::ReadOptions() const {
+    RunOptions o;
+    o.mail_folder = ui.Caption(Ctl::in_fld_n);
+    o.extension = ChosenExtension(ui);
+    o.rule_mt = ui.Selected(Ctl::mt_o);
+    o.report_level = ui.ComboIndex();
+    o.check_percent = ChosenThreshold(ui);
+    o.jobs = jobs;
+    return o;
 }
 
 void FMain::OnActivate() {
@@ -33,10 +62,78 @@ void FMain::OnActivate() {
 
 bool FMain::OnCloseRequest() { return ui.Caption(Ctl::start_b) != kRunningCaption; }
 
-void FMain::OnStartClick() { StartButtonClick(*this); }
+void FMain::OnStartClick() {
+    if (ui.Caption(Ctl::start_b) == kRunningCaption) {
+        abort_requested_ = true;
+        return;
+    }
+    last_run = RunExtraction(ReadOptions(), *this);
+}
 
 void FMain::OnEndClick() { ui.Quit(); }
 
 void FMain::OnFolderButtonClick() { ChooseMailFolder(*this); }
+
+Answer FMain::Ask(const std::string& text, Buttons buttons, Icon icon, const std::string& title) {
+    return ui.MessageBox(text, buttons, icon, title);
+}
+
+void FMain::ClearList() { ui.ListClear(); }
+
+void FMain::AddListLine(const std::string& line) { ui.ListAdd(line); }
+
+void FMain::SetStatus(const std::string& text, bool repaint) {
+    ui.SetCaption(Ctl::status_l, text);
+    if (repaint) ui.Repaint(Ctl::status_l);
+}
+
+void FMain::SetProgressRange(std::int64_t max) {
+    ui.SetProgressMax(static_cast<float>(max));
+    ui.SetProgressMin(0);
+}
+
+void FMain::ShowProgress(std::int64_t value) {
+    ui.SetProgressValue(static_cast<float>(value));
+    ui.Repaint(Ctl::ProgressBar1);
+}
+
+void FMain::ShowRunning(bool running) {
+    ui.SetCaption(Ctl::start_b, running ? kRunningCaption : kIdleCaption);
+}
+
+void FMain::EnableStart(bool on) { ui.SetEnabled(Ctl::start_b, on); }
+
+void FMain::LockSettings(bool locked) {
+    if (locked) {
+        mervola::LockSettings(*this);
+    } else {
+        UnlockSettings(*this);
+    }
+}
+
+void FMain::Yield() { ui.Yield(); }
+
+void FMain::KeepAlive() {
+    // While the run waits (the size check, workers still reading), the window
+    // is painted and its clicks recorded a few times a second.
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    if (now - last_keep_alive_ms_ < 50) return;
+    last_keep_alive_ms_ = now;
+    ui.Yield();
+}
+
+void FMain::Completed() {
+    if (uses_settings_file) SaveSettings(*this);
+}
+
+void LockSettings(FMain& f) {
+    for (Ctl c : kSettingsControls) f.ui.SetEnabled(c, false);
+}
+
+void UnlockSettings(FMain& f) {
+    for (Ctl c : kSettingsControls) f.ui.SetEnabled(c, true);
+}
 
 }  // namespace mervola

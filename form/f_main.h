@@ -1,54 +1,70 @@
-// f_main: the one window of the tool, as the engine sees it. It owns the
-// RunState, the run's log (file 3) and the mail file being read (file 1);
-// the controls themselves live behind the Window interface.
+// f_main: the one window of the tool, as the engine sees it: its events, the
+// options read from its controls when start_b is pressed, and what a run
+// shows in it (RunHost). The controls themselves live behind Window.
 #pragma once
 
 #include <string>
 
-#include "run/RunState.h"
-#include "platform/MailReader.h"
-#include "platform/TextWriter.h"
 #include "form/Window.h"
+#include "run/RunExtraction.h"
+#include "run/RunHost.h"
+#include "run/RunOptions.h"
 
 namespace mervola {
 
-// Failed: the log could not be written and the run ended as an abort does.
-enum class RunOutcome { None, NotStarted, Completed, Aborted, Failed };
-
-class FMain : public WindowEvents {
+class FMain : public WindowEvents, public RunHost {
 public:
     explicit FMain(Window& window);
     FMain(const FMain&) = delete;
     FMain& operator=(const FMain&) = delete;
 
     Window& ui;
-    RunState st;
 
-    // File 3, the run's log, with the first failure of a write (0 while none).
-    TextWriter log;
-    std::string log_path;
-    int log_failure = 0;
+    // How the last run ended, and its counts.
+    RunResult last_run;
 
-    // File 1, the mail being read.
-    MailReader mail;
-
-    // How the last click on start_b ended (for the command line's exit status).
-    RunOutcome last_run = RunOutcome::None;
-
-    // The command line reads and writes no settings file.
+    // The command line and the tests read and write no settings file.
     bool uses_settings_file = true;
+    // Mails scanned at once.
+    int jobs = 1;
 
     // The window's load, before it is first shown.
     void Load();
 
+    // The run's options as the controls give them now.
+    RunOptions ReadOptions() const;
+
+    // WindowEvents
     void OnActivate() override;
     bool OnCloseRequest() override;
     void OnStartClick() override;
     void OnEndClick() override;
     void OnFolderButtonClick() override;
 
+    // RunHost
+    Answer Ask(const std::string& text, Buttons buttons, Icon icon,
+               const std::string& title) override;
+    void ClearList() override;
+    void AddListLine(const std::string& line) override;
+    void SetStatus(const std::string& text, bool repaint) override;
+    void SetProgressRange(std::int64_t max) override;
+    void ShowProgress(std::int64_t value) override;
+    void ShowRunning(bool running) override;
+    void EnableStart(bool on) override;
+    void LockSettings(bool locked) override;
+    void Yield() override;
+    void KeepAlive() override;
+    bool StopRequested() override { return abort_requested_; }
+    void ClearStopRequest() override { abort_requested_ = false; }
+    void Completed() override;
+
 private:
     bool warned_ = false;
+    bool abort_requested_ = false;
+    std::int64_t last_keep_alive_ms_ = 0;
 };
+
+void LockSettings(FMain& f);
+void UnlockSettings(FMain& f);
 
 }  // namespace mervola

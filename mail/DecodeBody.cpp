@@ -6,12 +6,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "run/Report.h"
-#include "form/f_main.h"
+#include "mail/B64Table.h"
 #include "mail/Base64Blocks.h"
-#include "platform/ByteWriter.h"
-#include "text/Cp932Bytes.h"
 #include "platform/Failure.h"
+#include "text/Cp932Bytes.h"
 
 namespace mervola {
 
@@ -25,7 +23,7 @@ struct Group {
 
 enum class LineEnd { Used, Pad, Abnormal };
 
-// b64_table spread over the four places of a group: for a character at place
+// kB64Table spread over the four places of a group: for a character at place
 // k, its value already moved to its bits of the group's three bytes, packed
 // first byte lowest; kNotData for every character that is not a data
 // character. OR-ing four entries gives a whole group, and one test tells
@@ -34,7 +32,7 @@ class GroupTables {
 public:
     static constexpr std::uint32_t kNotData = 0xFF000000u;
 
-    explicit GroupTables(const B64Table& table) {
+    constexpr explicit GroupTables(const B64Table& table) : at{} {
         for (int c = 0; c < 256; ++c) {
             const std::uint32_t v = table[c];
             if (v > 63) {
@@ -50,6 +48,8 @@ public:
 
     std::uint32_t at[4][256];
 };
+
+inline constexpr GroupTables kGroupTables(kB64Table);
 
 constexpr std::size_t kChunk = 3 * 1024;  // decoded bytes handed to out at once
 
@@ -96,7 +96,7 @@ std::size_t DecodeGroups(const unsigned char* q, std::size_t groups, unsigned ch
 // The common body line: whole groups of data characters only, no group open.
 // It holds no "-" and so no delimiter, and it is not empty: it is decoded in
 // one go. False, with nothing written, for any other line.
-bool DecodeDataLine(std::string_view line, const GroupTables& fast, ByteWriter& out) {
+bool DecodeDataLine(std::string_view line, const GroupTables& fast, PartFile& out) {
     const std::size_t n = line.size();
     if (n == 0 || n % 4 != 0 || n / 4 * 3 > kChunk) return false;
     unsigned char buf[kChunk + kBase64BlockSlack];  // + what the block decoder writes past
@@ -110,7 +110,7 @@ bool DecodeDataLine(std::string_view line, const GroupTables& fast, ByteWriter& 
 // the end of the line or the first character outside the alphabet. Every byte
 // decoded before an ending, a failure included, reaches out first.
 LineEnd DecodeLine(std::string_view bytes, const B64Table& table, const GroupTables& fast,
-                   Group& g, ByteWriter& out) {
+                   Group& g, PartFile& out) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t i = 0;
@@ -182,43 +182,40 @@ struct LastLine {
     }
 };
 
-ReportCode Finish(FMain& f, ByteWriter& out, const char* text, ReportCode code) {
+BodyEnd Finish(PartFile& out, const char* text, ReportCode code) {
     out.Close();
-    f.st.report_msg += text;
-    return code;
+    return {code, text};
 }
 
 }  // namespace
 
-ReportCode DecodeBody(FMain& f, ByteWriter& out) {
-    RunState& st = f.st;
-    const std::string delimiter = "--" + st.boundaries[st.depth];
-    const GroupTables fast(st.b64_table);
+BodyEnd DecodeBody(ScanContext& ctx, PartFile& out) {
+    const std::string delimiter = "--" + ctx.boundaries[ctx.depth];
+    const GroupTables& fast = kGroupTables;
+    MailReader& mail = ctx.mail;
     Group group;
-    LastLine last{f.mail, st.cur_line};
+    LastLine last{mail, ctx.cur_line};
     for (;;) {
-        if (f.mail.AtEnd())
-            return Finish(f, out, "not found base64 data end mark!", code::kBodyUnterminated);
-        f.mail.NextLine();
-        ++st.line_no;
+        if (mail.AtEnd())
+            return Finish(out, "not found base64 data end mark!", code::kBodyUnterminated);
+        mail.NextLine();
+        ++ctx.line_no;
         last.pending = true;
-        if (group.pos == 0 && f.mail.LineIsAscii() && DecodeDataLine(f.mail.RawLine(), fast, out))
+        if (group.pos == 0 && mail.LineIsAscii() && DecodeDataLine(mail.RawLine(), fast, out))
             continue;
-        f.mail.LineText(st.cur_line);
+        mail.LineText(ctx.cur_line);
         last.pending = false;
-        const std::string& line = st.cur_line;
-        if (line.find(delimiter) != std::string::npos)
-            return Finish(f, out, "ok!", code::kOkBoundary);
-        if (line.empty()) return Finish(f, out, "ok!", code::kOkPadOrEmpty);
-        const std::string_view bytes =
-            f.mail.LineIsAscii() ? std::string_view(line) : f.mail.RawLine();
-        switch (DecodeLine(bytes, st.b64_table, fast, group, out)) {
+        const std::string& line = ctx.cur_line;
+        if (line.find(delimiter) != std::string::npos) return Finish(out, "ok!", code::kOkBoundary);
+        if (line.empty()) return Finish(out, "ok!", code::kOkPadOrEmpty);
+        const std::string_view bytes = mail.LineIsAscii() ? std::string_view(line) : mail.RawLine();
+        switch (DecodeLine(bytes, kB64Table, fast, group, out)) {
             case LineEnd::Used:
                 break;
             case LineEnd::Pad:
-                return Finish(f, out, "ok!", code::kOkPadOrEmpty);
+                return Finish(out, "ok!", code::kOkPadOrEmpty);
             case LineEnd::Abnormal:
-                return Finish(f, out, "found abnormal chr in base64!", code::kAbnormalChar);
+                return Finish(out, "found abnormal chr in base64!", code::kAbnormalChar);
         }
     }
 }

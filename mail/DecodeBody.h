@@ -1,15 +1,18 @@
 // The base64 body of one part, decoded into its output file.
 #pragma once
 
-#include "run/RunState.h"
+#include "mail/OutputFolder.h"
+#include "mail/ScanContext.h"
 
 namespace mervola {
 
-class FMain;
-class ByteWriter;
+struct BodyEnd {
+    ReportCode code;
+    const char* text;  // "ok!", "found abnormal chr in base64!", ...
+};
 
 // Reads body lines until an ending; out is closed on every ending. A failure
-// (a double-byte character, a refused write) propagates with out closed.
-ReportCode DecodeBody(FMain& f, ByteWriter& out);
+// (a double-byte character, a failed read or write) propagates, out left open.
+BodyEnd DecodeBody(ScanContext& ctx, PartFile& out);
 
 }  // namespace mervola

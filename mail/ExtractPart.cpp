@@ -3,16 +3,13 @@
 #include <optional>
 #include <string_view>
 
-#include "run/Report.h"
-#include "text/TextUtil.h"
-#include "form/f_main.h"
+#include "mail/B64Table.h"
 #include "mail/DecodeBody.h"
 #include "mail/HeaderValue.h"
-#include "mail/OutputName.h"
 #include "mail/ScanMailFile.h"
 #include "names/EncodedWord.h"
-#include "platform/ByteWriter.h"
 #include "platform/Failure.h"
+#include "text/TextUtil.h"
 
 namespace mervola {
 
@@ -20,7 +17,9 @@ namespace {
 
 struct PartHeaders {
     std::string type;
-    OutputName output;
+    std::string name;       // without its extension
+    std::string extension;  // from the last "." on, or empty
+    bool named = false;
     std::string encoding;
 };
 
@@ -50,27 +49,27 @@ std::string CutName(std::string_view line, std::size_t p) {
 }
 
 // The extension is the text from the last "." on, unless that "." is the first character.
-void SplitExtension(std::string raw, OutputName& out) {
+void SplitExtension(std::string raw, PartHeaders& h) {
     const std::size_t dot = raw.rfind('.');
     if (dot != std::string::npos && dot >= 1) {
-        out.extension = raw.substr(dot);
+        h.extension = raw.substr(dot);
         raw.resize(dot);
     } else {
-        out.extension.clear();
+        h.extension.clear();
     }
-    out.name = std::move(raw);
+    h.name = std::move(raw);
 }
 
 // The header loop. Returns the part's code when the part ends in its headers,
 // nothing when a base64 body follows (cur_line then holds the empty line).
-std::optional<ReportCode> ReadPartHeaders(FMain& f, PartHeaders& h) {
-    RunState& st = f.st;
+std::optional<ReportCode> ReadPartHeaders(ScanContext& ctx, PartHeaders& h) {
+    ScanContext& st = ctx;
     for (;;) {
-        if (f.mail.AtEnd()) {
+        if (ctx.mail.AtEnd()) {
             st.report_msg += "not found content-type end cr/lf!";
             return code::kHeaderUnterminated;
         }
-        ReadMailLine(f);
+        ReadMailLine(ctx);
         const std::string& line = st.cur_line;
         if (line.empty()) break;
 
@@ -78,13 +77,10 @@ std::optional<ReportCode> ReadPartHeaders(FMain& f, PartHeaders& h) {
             const std::size_t p = FindNoCase(line, kContentType);
             if (p != std::string::npos) h.type = CutType(line, p);
         }
-        if (h.output.name.empty()) {
+        if (h.name.empty()) {
             const std::size_t p = FindNoCase(line, kName);
-            if (p != std::string::npos) {
-                const std::string decoded =
-                    DecodeBWord(DecodeQWord(CutName(line, p)), st.b64_table);
-                SplitExtension(decoded, h.output);
-            }
+            if (p != std::string::npos)
+                SplitExtension(DecodeBWord(DecodeQWord(CutName(line, p)), kB64Table), h);
         }
         if (const std::size_t p = FindNoCase(line, kTransferEncoding); p != std::string::npos)
             h.encoding = ValueAfterKeyword(line, p, kTransferEncoding.size());
@@ -100,26 +96,14 @@ std::optional<ReportCode> ReadPartHeaders(FMain& f, PartHeaders& h) {
         }
     }
 
-    if (EqualsNoCase(h.encoding, "base64")) {
-        if (h.output.name.empty()) MakeUntitled(st, h.type, h.output);
-        return std::nullopt;
-    }
-    if (h.output.name.empty()) st.report_msg += "not found name info!";
+    if (EqualsNoCase(h.encoding, "base64")) return std::nullopt;
+    if (h.name.empty()) st.report_msg += "not found name info!";
     if (h.encoding.empty()) {
         st.report_msg += "not found encoding info!";
         return code::kNoEncoding;
     }
     st.report_msg += "not base64(" + h.encoding + ")!";
     return code::kNotBase64;
-}
-
-void ShowProgress(FMain& f) {
-    const RunState& st = f.st;
-    f.ui.SetCaption(Ctl::status_l, "抽出中(" + std::to_string(st.mail_count) + "->" +
-                                       std::to_string(st.extract_count) + ")");
-    f.ui.Repaint(Ctl::status_l);
-    f.ui.SetProgressValue(static_cast<float>(st.mail_count));
-    f.ui.Repaint(Ctl::ProgressBar1);
 }
 
 }  // namespace
@@ -137,31 +121,39 @@ std::string BareFileName(const std::string& name) {
     return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
-ReportCode ExtractPart(FMain& f) {
-    RunState& st = f.st;
-    std::optional<ByteWriter> out;
+PartEnd ExtractPart(ScanContext& ctx) {
+    PartResult part;
     try {
         PartHeaders h;
-        if (const std::optional<ReportCode> ended = ReadPartHeaders(f, h)) return *ended;
-
-        OutputName& n = h.output;
-        n.name = BareFileName(n.name);
-        const bool mt = f.ui.Selected(Ctl::mt_o);
-        if (!ChooseCounter(st, mt, n)) {
-            st.report_msg += "same file name 255 over!";
-            return code::kNameExhausted;
-        }
-        out.emplace();
-        CreateOutputFile(f, mt, h.type, n, *out);
-        st.report_msg += "[" + n.name + n.extension + "]->";
-        ++st.extract_count;
-        ShowProgress(f);
-        return DecodeBody(f, *out);
+        if (const std::optional<ReportCode> ended = ReadPartHeaders(ctx, h)) return {*ended};
+        part.untitled = h.name.empty();
+        part.name = BareFileName(h.name);
+        part.extension = std::move(h.extension);
+        part.type = std::move(h.type);
     } catch (const Failure& e) {
-        st.report_msg += "(不明エラー)*" + std::to_string(e.Number());
-        if (out) out->CloseQuietly();
-        return code::kUnexpected;
+        // A read failure in the part's headers.
+        ctx.report_msg += "(不明エラー)*" + std::to_string(e.Number());
+        return {code::kUnexpected};
     }
+    part.head = ctx.report_msg;
+    try {
+        part.file = ctx.output.Begin();
+    } catch (const Failure& e) {
+        part.create_failure = e;
+        part.code = code::kUnexpected;
+    }
+    if (part.file) {
+        try {
+            const BodyEnd end = DecodeBody(ctx, *part.file);
+            part.ending = end.text;
+            part.code = end.code;
+        } catch (const Failure& e) {
+            part.file->CloseQuietly();
+            part.ending = "(不明エラー)*" + std::to_string(e.Number());
+            part.code = code::kUnexpected;
+        }
+    }
+    return {ctx.sink.Part(std::move(part)), true};
 }
 
 }  // namespace mervola

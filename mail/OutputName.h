@@ -1,15 +1,13 @@
-// The output file of one attachment: a name free in this mail and in this
-// run, created in out_folder, with the untitled fallback for a bad name.
+// The names of one mail's output files: a name free in this mail and in this
+// run, under rule MT or TM, with the untitled fallback for a bad name. Names
+// are given in the mails' order, where the parts are committed.
 #pragma once
 
+#include <cstdint>
 #include <string>
-
-#include "run/RunState.h"
+#include <unordered_set>
 
 namespace mervola {
-
-class FMain;
-class ByteWriter;
 
 struct OutputName {
     std::string name;       // without counter and extension
@@ -19,24 +17,39 @@ struct OutputName {
 
 inline constexpr int kLastCounter = 254;
 
+// What one mail's naming keeps from part to part.
+struct MailNaming {
+    std::string mail_base;      // the mail file's name without its extension
+    bool rule_mt = true;        // MT: mail_base + "_" + name; TM: name + "_" + mail_base
+    std::int64_t untitled_no = 0;
+    // "?" + one "name?" entry per output file of this mail, and the same
+    // entries as a set: a name is looked up in the set unless it holds a "?",
+    // which can match across entries of the text.
+    std::string used_names = "?";
+    std::unordered_set<std::string> used_set;
+};
+
+// Output file names created in this run, under the file system's key for a
+// name: attachments of one run never replace one another.
+using CreatedNames = std::unordered_set<std::string>;
+
 // Makes n the next untitled name of this mail, with the extension for type.
-void MakeUntitled(RunState& st, const std::string& type, OutputName& n);
+void MakeUntitled(MailNaming& m, const std::string& type, OutputName& n);
 
 // The name as used in this mail: name, "(" + counter + ")" if any, extension.
 std::string UsedName(const OutputName& n);
-// The output file's name (without folder) under rule MT or TM.
-std::string OutputFileName(const RunState& st, bool mt, const OutputName& n);
-// Taken: in used_names, or created earlier in this run.
-bool NameTaken(const RunState& st, bool mt, const OutputName& n);
+// The output file's name (without folder).
+std::string OutputFileName(const MailNaming& m, const OutputName& n);
+// The key under which a created file name is remembered for the run.
+std::string CreatedKey(const std::string& file_name);
+// Taken: used in this mail, or created earlier in this run.
+bool NameTaken(const MailNaming& m, const CreatedNames& created, const OutputName& n);
 // Sets the first free counter; false when all 255 are taken.
-bool ChooseCounter(const RunState& st, bool mt, OutputName& n);
+bool ChooseCounter(const MailNaming& m, const CreatedNames& created, OutputName& n);
 // A name, counter or extension the file system must never see: NUL, a control
 // character, or one of \ / : * ? " < > |.
 bool HoldsBadCharacter(const OutputName& n);
-
-// Creates out at the chosen name. A bad name takes the next free untitled name
-// plus ExtensionForType(type) once; a second refusal propagates (Failure 52).
-// Then registers the name in used_names and in the run's created names.
-void CreateOutputFile(FMain& f, bool mt, const std::string& type, OutputName& n, ByteWriter& out);
+// Registers n, just given to a file, for this mail and for the run.
+void RegisterName(MailNaming& m, CreatedNames& created, const OutputName& n);
 
 }  // namespace mervola

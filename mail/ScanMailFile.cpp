@@ -1,27 +1,31 @@
 #include "mail/ScanMailFile.h"
 
-#include "run/Report.h"
-#include "text/TextUtil.h"
-#include "form/f_main.h"
+#include <optional>
+
 #include "mail/HeaderValue.h"
 #include "mail/WalkParts.h"
 #include "platform/Failure.h"
+#include "text/TextUtil.h"
 
 namespace mervola {
 
 namespace {
 
-// Closes file 1 on every way out of ScanMailFile.
+// Closes file 1 on every way out of the scan.
 struct MailCloser {
     MailReader& mail;
     ~MailCloser() { mail.Close(); }
 };
 
+void ReportUnreadable(ScanContext& ctx, const std::string& name, const Failure& e) {
+    ctx.sink.Report(name + "(不明エラー)*" + std::to_string(e.Number()), code::kUnexpected);
+}
+
 }  // namespace
 
-bool ReadMailLine(FMain& f) {
-    if (!f.mail.ReadLine(f.st.cur_line)) return false;
-    ++f.st.line_no;
+bool ReadMailLine(ScanContext& ctx) {
+    if (!ctx.mail.ReadLine(ctx.cur_line)) return false;
+    ++ctx.line_no;
     return true;
 }
 
@@ -37,63 +41,72 @@ std::string CutBoundaryValue(const std::string& line, std::size_t q) {
                        semi == std::string::npos ? std::string::npos : semi - v);
 }
 
-bool SeekContentType(FMain& f) {
-    while (!f.mail.AtEnd()) {
-        ReadMailLine(f);
-        if (FindNoCase(f.st.cur_line, kContentType) != std::string::npos) return true;
+bool SeekContentType(ScanContext& ctx) {
+    while (!ctx.mail.AtEnd()) {
+        ReadMailLine(ctx);
+        if (FindNoCase(ctx.cur_line, kContentType) != std::string::npos) return true;
     }
     return false;
 }
 
-bool FindTopBoundary(FMain& f) {
-    RunState& st = f.st;
+bool FindTopBoundary(ScanContext& ctx) {
     bool base64 = false;
-    st.boundaries[st.depth].clear();
-    if (!SeekContentType(f)) {
-        st.report_msg += "(content-type情報なし)";
+    ctx.boundaries[ctx.depth].clear();
+    if (!SeekContentType(ctx)) {
+        ctx.report_msg += "(content-type情報なし)";
         return false;
     }
     for (;;) {
-        if (f.mail.AtEnd() || st.cur_line.empty()) {
-            st.report_msg += "(添付ファイル情報なし)";
+        if (ctx.mail.AtEnd() || ctx.cur_line.empty()) {
+            ctx.report_msg += "(添付ファイル情報なし)";
             return base64;
         }
-        const std::size_t p = FindNoCase(st.cur_line, kTransferEncoding);
+        const std::string& line = ctx.cur_line;
+        const std::size_t p = FindNoCase(line, kTransferEncoding);
         if (p != std::string::npos &&
-            EqualsNoCase(ValueAfterKeyword(st.cur_line, p, kTransferEncoding.size()), "base64"))
+            EqualsNoCase(ValueAfterKeyword(line, p, kTransferEncoding.size()), "base64"))
             base64 = true;
-        const std::size_t q = FindNoCase(st.cur_line, kBoundary);
+        const std::size_t q = FindNoCase(line, kBoundary);
         if (q != std::string::npos) {
-            st.boundaries[st.depth] = CutBoundaryValue(st.cur_line, q);
-            return !st.boundaries[st.depth].empty() || base64;
+            ctx.boundaries[ctx.depth] = CutBoundaryValue(line, q);
+            return !ctx.boundaries[ctx.depth].empty() || base64;
         }
-        ReadMailLine(f);
+        ReadMailLine(ctx);
     }
 }
 
-void ScanMailFile(FMain& f, const std::string& path) {
-    RunState& st = f.st;
-    const std::string name = st.report_msg;
+void ScanMailFile(ScanContext& ctx, MailSource& source, const std::string& name) {
     try {
-        f.mail.Open(path);
-        MailCloser closer{f.mail};
-        st.depth = 0;
-        st.line_no = 0;
-        st.untitled_no = 0;
-        st.used_names = "?";
-        const bool found = FindTopBoundary(f);
+        ctx.mail.Open(source);
+        MailCloser closer{ctx.mail};
+        ctx.report_msg = name;
+        ctx.depth = 0;
+        ctx.line_no = 0;
+        const bool found = FindTopBoundary(ctx);
         if (!found) {
-            Report(f, st.report_msg, code::kNoAttachmentInfo);
-        } else if (!st.boundaries[st.depth].empty()) {
-            WalkParts(f);
+            ctx.sink.Report(ctx.report_msg, code::kNoAttachmentInfo);
+        } else if (!ctx.boundaries[ctx.depth].empty()) {
+            WalkParts(ctx);
         } else {
-            Report(f, st.report_msg + "(base64 no boundary)", code::kBase64NoBoundary);
-            f.ui.MessageBox("base64情報のみ!(現在未対応です)", Buttons::Ok, Icon::None, kAppTitle);
+            ctx.sink.Report(ctx.report_msg + "(base64 no boundary)", code::kBase64NoBoundary);
+            ctx.sink.Notice("base64情報のみ!(現在未対応です)");
         }
     } catch (const Failure& e) {
-        // The mail could not be opened or read (removed, locked, unreadable).
-        Report(f, name + "(不明エラー)*" + std::to_string(e.Number()), code::kUnexpected);
+        // A read failure outside a part's body.
+        ReportUnreadable(ctx, name, e);
     }
+}
+
+void ScanMailFile(ScanContext& ctx, const std::string& path, const std::string& name) {
+    std::optional<FileSource> source;
+    try {
+        source.emplace(path);
+    } catch (const Failure& e) {
+        // The mail could not be opened (removed, locked, unreadable).
+        ReportUnreadable(ctx, name, e);
+        return;
+    }
+    ScanMailFile(ctx, *source, name);
 }
 
 }  // namespace mervola

@@ -1,19 +1,25 @@
-// One mail file: its top-level header, then the walker or a report.
+// One mail: its top-level header, then the walker or a report.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
+#include "mail/MailSource.h"
+#include "mail/ScanContext.h"
+
 namespace mervola {
 
-class FMain;
+// Scans the mail that source holds; name is the mail file's name, with which
+// every message of the mail begins.
+void ScanMailFile(ScanContext& ctx, MailSource& source, const std::string& name);
+// The same for the mail file at path; one that cannot be opened is reported.
+void ScanMailFile(ScanContext& ctx, const std::string& path, const std::string& name);
 
-void ScanMailFile(FMain& f, const std::string& path);
-bool FindTopBoundary(FMain& f);
-bool SeekContentType(FMain& f);
+bool FindTopBoundary(ScanContext& ctx);
+bool SeekContentType(ScanContext& ctx);
 
 // Reads the next mail line into cur_line and counts it. False at the end of the file.
-bool ReadMailLine(FMain& f);
+bool ReadMailLine(ScanContext& ctx);
 
 // The value of the "boundary=" parameter whose keyword starts at q in line.
 std::string CutBoundaryValue(const std::string& line, std::size_t q);

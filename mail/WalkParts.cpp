@@ -2,12 +2,10 @@
 
 #include <string_view>
 
-#include "run/Report.h"
-#include "text/TextUtil.h"
-#include "form/f_main.h"
 #include "mail/ExtractPart.h"
 #include "mail/HeaderValue.h"
 #include "mail/ScanMailFile.h"
+#include "text/TextUtil.h"
 
 namespace mervola {
 
@@ -23,15 +21,16 @@ bool IsDelimiter(std::string_view line, std::string_view boundary, bool closing)
 
 }  // namespace
 
-void WalkParts(FMain& f) {
-    RunState& st = f.st;
+void WalkParts(ScanContext& ctx) {
+    ScanContext& st = ctx;
     const std::string prefix = st.report_msg;
     ReportCode previous = 0;
     for (;;) {
-        if (f.mail.AtEnd()) return;
+        // A failed part ends the walk before the source is touched again.
         if (previous > code::kImportant) return;
+        if (ctx.mail.AtEnd()) return;
         // After code 1 the line that ended the body is examined here once more.
-        if (previous != code::kOkBoundary) ReadMailLine(f);
+        if (previous != code::kOkBoundary) ReadMailLine(ctx);
         previous = 0;
         const std::string& line = st.cur_line;
 
@@ -41,24 +40,25 @@ void WalkParts(FMain& f) {
             ++st.depth;
             if (st.depth > 3) {
                 st.report_msg = prefix + "(" + Pad7(st.line_no) + ")->over new boundary!";
-                Report(f, st.report_msg, code::kBoundaryOverflow);
+                ctx.sink.Report(st.report_msg, code::kBoundaryOverflow);
                 return;
             }
             st.boundaries[st.depth] = std::move(value);
             st.report_msg = prefix + "(" + Pad7(st.line_no) + ")->found new boundary!";
-            Report(f, st.report_msg, code::kWalkerBoundary);
+            ctx.sink.Report(st.report_msg, code::kWalkerBoundary);
         }
 
         if (IsDelimiter(line, st.boundaries[st.depth], true)) {
             st.report_msg = prefix + "(" + Pad7(st.line_no) + ")->end mark";
-            Report(f, st.report_msg, code::kEndMark);
+            ctx.sink.Report(st.report_msg, code::kEndMark);
             if (--st.depth < 0) return;
         }
 
         if (IsDelimiter(line, st.boundaries[st.depth], false)) {
             st.report_msg = prefix + "(" + Pad7(st.line_no) + ")->";
-            previous = ExtractPart(f);
-            Report(f, st.report_msg, previous);
+            const PartEnd end = ExtractPart(ctx);
+            if (!end.handed_over) ctx.sink.Report(st.report_msg, end.code);
+            previous = end.code;
         }
     }
 }

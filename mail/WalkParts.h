@@ -1,10 +1,10 @@
 // The multipart walker: boundaries pushed and popped, a part at every delimiter.
 #pragma once
 
+#include "mail/ScanContext.h"
+
 namespace mervola {
 
-class FMain;
-
-void WalkParts(FMain& f);
+void WalkParts(ScanContext& ctx);
 
 }  // namespace mervola

@@ -49,4 +49,11 @@ private:
     std::intptr_t handle_ = kNone;
 };
 
+// Renames the file from to the name to (in the same folder), replacing a file
+// of that name (a link there is itself replaced). A name the file system
+// cannot take is Failure 52; anything else the OS's number.
+void RenameReplacing(const std::string& from, const std::string& to);
+// Removes a file; failures are ignored (it is left behind at worst).
+void RemoveQuietly(const std::string& path) noexcept;
+
 }  // namespace mervola

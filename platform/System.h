@@ -40,8 +40,9 @@ LocalTime Now();
 std::string ErrorText(int number);
 
 // Standard output and error, UTF-8 texts written as the console expects them.
-void PrintOut(const std::string& utf8);
-void PrintErr(const std::string& utf8);
+// False when the text could not be written (a full disk, a closed pipe).
+bool PrintOut(const std::string& utf8);
+bool PrintErr(const std::string& utf8);
 bool StderrIsTerminal();
 
 // Where the settings file lives: the executable's directory on Windows;

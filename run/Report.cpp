@@ -1,41 +1,66 @@
 #include "run/Report.h"
 
-#include "form/f_main.h"
 #include "platform/Failure.h"
 
 namespace mervola {
 
-void WriteLog(FMain& f, const std::string& line) {
-    // After the first failed write the run is ending; later lines are dropped.
-    if (f.log_failure != 0 || !f.log.IsOpen()) return;
-    try {
-        f.log.WriteLine(line);
-    } catch (const Failure& e) {
-        f.log_failure = e.Number();
-    }
-}
-
-void Report(FMain& f, const std::string& message, ReportCode code) {
-    WriteLog(f, message);
-    switch (f.ui.ComboIndex()) {
+bool ListsMessage(int level, ReportCode code, std::int64_t mail_count, bool& omitted) {
+    omitted = false;
+    switch (level) {
         case 0:
-            if (code >= code::kRun) f.ui.ListAdd(message);
-            break;
+            return code >= code::kRun;
         case 1:
-            if (code >= code::kImportant) f.ui.ListAdd(message);
-            break;
+            return code >= code::kImportant;
         case 2:
-            if (f.st.mail_count < 100) f.ui.ListAdd(message);
-            if (f.st.mail_count == 100) f.ui.ListAdd("以下省略");
-            break;
+            omitted = mail_count == 100;
+            return mail_count < 100;
         default:
-            break;
+            return false;
     }
 }
 
-void ReportAlways(FMain& f, const std::string& message) {
-    WriteLog(f, message);
-    f.ui.ListAdd(message);
+void Reporter::OpenLog(const std::string& path) {
+    log_path_ = path;
+    log_failure_ = 0;
+    log_.Create(path);
+}
+
+void Reporter::CloseLog() {
+    try {
+        log_.Close();
+    } catch (const Failure& e) {
+        if (log_failure_ == 0) log_failure_ = e.Number();
+    }
+}
+
+void Reporter::WriteLog(const std::string& line) {
+    // After the first failed write the run is ending; later lines are dropped.
+    if (log_failure_ != 0 || !log_.IsOpen()) return;
+    try {
+        log_.WriteLine(line);
+    } catch (const Failure& e) {
+        log_failure_ = e.Number();
+    }
+}
+
+void Reporter::List(const std::string& message, const std::string& file) {
+    if (file.empty()) {
+        host_.AddListLine(message);
+    } else {
+        host_.AddListLineForFile(message, file);
+    }
+}
+
+void Reporter::Report(const std::string& message, ReportCode code, const std::string& file) {
+    WriteLog(message);
+    bool omitted = false;
+    if (ListsMessage(level_, code, mail_count_, omitted)) List(message, file);
+    if (omitted) host_.AddListLine("以下省略");
+}
+
+void Reporter::ReportAlways(const std::string& message) {
+    WriteLog(message);
+    host_.AddListLine(message);
 }
 
 }  // namespace mervola

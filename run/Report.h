@@ -1,40 +1,49 @@
-// The report channel: every message goes to the log file; the report level
-// (rep_lebel_cb) decides which also reach kekka_list.
+// The report channel of a run: every message goes to the log file (file 3);
+// the report level decides which also reach kekka_list.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-#include "run/RunState.h"
+#include "mail/ReportCode.h"
+#include "platform/TextWriter.h"
+#include "run/RunHost.h"
 
 namespace mervola {
 
-class FMain;
+// Whether a message of code goes to the list at report level, with mail_count
+// mails taken up so far; omitted is set for the one "以下省略" line.
+bool ListsMessage(int level, ReportCode code, std::int64_t mail_count, bool& omitted);
 
-namespace code {
-inline constexpr ReportCode kOkPadOrEmpty = 0;
-inline constexpr ReportCode kOkBoundary = 1;
-inline constexpr ReportCode kWalkerBoundary = 2;
-inline constexpr ReportCode kPartBoundary = 3;
-inline constexpr ReportCode kEndMark = 4;
-inline constexpr ReportCode kBase64NoBoundary = 11;
-inline constexpr ReportCode kNoAttachmentInfo = 12;
-inline constexpr ReportCode kNoEncoding = 22;
-inline constexpr ReportCode kNotBase64 = 23;
-inline constexpr ReportCode kHeaderUnterminated = 24;
-inline constexpr ReportCode kBodyUnterminated = 25;
-inline constexpr ReportCode kImportant = 30;  // from here on: level 1 lists it
-inline constexpr ReportCode kAbnormalChar = 31;
-inline constexpr ReportCode kNameExhausted = 32;
-inline constexpr ReportCode kBoundaryOverflow = 33;
-inline constexpr ReportCode kUnexpected = 42;
-inline constexpr ReportCode kRun = 99;
-}  // namespace code
+class Reporter {
+public:
+    Reporter(RunHost& host, int level, const std::int64_t& mail_count)
+        : host_(host), level_(level), mail_count_(mail_count) {}
 
-// Writes message to the log and, by report level and code, to kekka_list.
-void Report(FMain& f, const std::string& message, ReportCode code);
-// Writes message to the log and always to kekka_list.
-void ReportAlways(FMain& f, const std::string& message);
-// Writes one line to the log only (the run's fixed lines).
-void WriteLog(FMain& f, const std::string& line);
+    // Creates the log file; throws Failure.
+    void OpenLog(const std::string& path);
+    // Closes it; a failure is kept like a failed write.
+    void CloseLog();
+    const std::string& LogPath() const { return log_path_; }
+    // The OS's number of the first failed write (0 while none).
+    int LogFailure() const { return log_failure_; }
+
+    // Writes message to the log and, by report level and code, to kekka_list.
+    void Report(const std::string& message, ReportCode code, const std::string& file = {});
+    // Writes message to the log and always to kekka_list.
+    void ReportAlways(const std::string& message);
+    // Writes one line to the log only (the run's fixed lines).
+    void WriteLog(const std::string& line);
+
+private:
+    void List(const std::string& message, const std::string& file);
+
+    RunHost& host_;
+    int level_;
+    const std::int64_t& mail_count_;
+    TextWriter log_;
+    std::string log_path_;
+    int log_failure_ = 0;
+};
 
 }  // namespace mervola

@@ -1,39 +1,33 @@
 #include "run/RunExtraction.h"
 
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
 
-#include "run/Report.h"
-#include "run/SizeCheck.h"
-#include "text/TextUtil.h"
-#include "form/f_main.h"
-#include "mail/ScanMailFile.h"
 #include "platform/Failure.h"
 #include "platform/Folder.h"
 #include "platform/System.h"
-#include "settings/SettingsFile.h"
+#include "run/DiskOutputFolder.h"
+#include "run/MailCommit.h"
+#include "run/MailScanner.h"
+#include "run/Report.h"
+#include "run/RunState.h"
+#include "run/SizeCheck.h"
+#include "text/TextUtil.h"
 
 namespace mervola {
 
 namespace {
 
-const std::string kIdleCaption = "抽出開始";
-const std::string kRunningCaption = "中止";
 const std::string kDone = "完了";
-
-std::string ChosenExtension(const Window& ui) {
-    if (ui.Selected(Ctl::eml_o)) return "eml";
-    if (ui.Selected(Ctl::txt_o)) return "txt";
-    if (ui.Selected(Ctl::alm_o)) return "alm";
-    return "";
-}
-
-std::string ChosenNamingRule(const Window& ui) { return ui.Selected(Ctl::mt_o) ? "MT" : "TM"; }
 
 bool EndsWithExtension(const std::string& name, const std::string& dotted_ext) {
     return name.size() >= dotted_ext.size() &&
            AsciiLower(name.substr(name.size() - dotted_ext.size())) == dotted_ext;
 }
 
+// Throws Failure when the folder cannot be read.
 std::int64_t CountTargetMails(const std::string& folder, const std::string& ext) {
     std::int64_t count = 0;
     for (const std::string& name : folder::ListFiles(folder, "*.*"))
@@ -41,54 +35,48 @@ std::int64_t CountTargetMails(const std::string& folder, const std::string& ext)
     return count;
 }
 
-std::string LogFileName(const sys::LocalTime& t) {
+std::string LogFileName(const sys::LocalTime& t, int attempt) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour,
                   t.minute, t.second);
-    return std::string("抽出結果") + stamp + ".log";
+    const std::string taken = attempt == 0 ? "" : "(" + std::to_string(attempt) + ")";
+    return std::string("抽出結果") + stamp + taken + ".log";
 }
 
-void ShowFailure(FMain& f, const std::string& what, const std::string& path, int number) {
-    f.ui.MessageBox(what + "\r" + path + "\r" + sys::ErrorText(number), Buttons::Ok, Icon::None,
-                    kAppTitle);
+void ShowFailure(RunHost& host, const std::string& what, const std::string& path, int number) {
+    host.Tell(what + "\r" + path + "\r" + sys::ErrorText(number));
 }
 
 // Makes the output folder ready; false (after a box) when the run must not start.
-bool PrepareOutputFolder(FMain& f) {
-    const std::string& out = f.st.out_folder;
+bool PrepareOutputFolder(RunHost& host, const std::string& out) {
     if (folder::IsFolder(out)) {
-        return f.ui.MessageBox("すでに同名の出力フォルダがあります。\rフォルダ内のファイルは上書されます。",
-                               Buttons::YesNo, Icon::None, kAppTitle) == Answer::Yes;
+        return host.Ask("すでに同名の出力フォルダがあります。\rフォルダ内のファイルは上書されます。",
+                        Buttons::YesNo, Icon::None, kAppTitle) == Answer::Yes;
     }
     // A plain file of that name makes the creation fail with the OS's own reason.
     try {
         folder::CreateFolder(out);
     } catch (const Failure& e) {
-        ShowFailure(f, "出力フォルダを作成できません。", out, e.Number());
+        ShowFailure(host, "出力フォルダを作成できません。", out, e.Number());
         return false;
     }
     return true;
 }
 
-bool OpenLog(FMain& f, const std::string& mail_folder) {
-    f.log_path = sys::Join(mail_folder, LogFileName(sys::Now()));
-    f.log_failure = 0;
+// The log is never written over: runs started within one second take the next free name.
+bool OpenLog(RunHost& host, Reporter& reporter, const std::string& mail_folder) {
+    const sys::LocalTime now = sys::Now();
+    std::string path;
+    for (int attempt = 0;; ++attempt) {
+        path = sys::Join(mail_folder, LogFileName(now, attempt));
+        if (!folder::NameExists(path)) break;
+    }
     try {
-        f.log.Create(f.log_path);
+        reporter.OpenLog(path);
     } catch (const Failure& e) {
-        ShowFailure(f, "ログファイルを作成できません。", f.log_path, e.Number());
+        ShowFailure(host, "ログファイルを作成できません。", path, e.Number());
         return false;
     }
-    return true;
-}
-
-// A failed log write ends the run as an abort does, after saying so.
-bool EndIfLogFailed(FMain& f) {
-    if (f.log_failure == 0) return false;
-    ShowFailure(f, "ログファイルに書き込めません。", f.log_path, f.log_failure);
-    AbortRun(f);
-    f.ui.SetEnabled(Ctl::start_b, true);
-    f.last_run = RunOutcome::Failed;
     return true;
 }
 
@@ -103,128 +91,156 @@ bool IsMailFile(const std::string& name, const std::string& ext, std::string& ma
     return true;
 }
 
-void CloseLog(FMain& f) {
-    try {
-        f.log.Close();
-    } catch (const Failure& e) {
-        if (f.log_failure == 0) f.log_failure = e.Number();
+class Run {
+public:
+    Run(const RunOptions& options, RunHost& host)
+        : options_(options),
+          host_(host),
+          reporter_(host, options.report_level, st_.mail_count) {}
+
+    RunResult Go();
+
+private:
+    RunResult Result(RunOutcome outcome) const {
+        return {outcome, st_.mail_count, st_.extract_count, st_.error_endings};
     }
+    RunResult AbortRun();
+    // A failed log write ends the run as an abort does, after saying so.
+    bool LogFailed();
+    bool ReadMails(const std::vector<std::string>& files, RunResult& ended);
+
+    const RunOptions& options_;
+    RunHost& host_;
+    RunState st_;
+    Reporter reporter_;
+};
+
+RunResult Run::AbortRun() {
+    reporter_.WriteLog("＜中断＞");
+    host_.SetStatus("中断", false);
+    reporter_.Report("処理を中断しました", code::kRun);
+    reporter_.CloseLog();
+    host_.LockSettings(false);
+    host_.ShowRunning(false);
+    return Result(RunOutcome::Aborted);
 }
 
-}  // namespace
-
-void LockSettings(FMain& f) {
-    for (Ctl c : {Ctl::end_b, Ctl::in_fld_b, Ctl::atr_fr, Ctl::sikii_fr, Ctl::rep_lebel_cb,
-                  Ctl::mttm_fr})
-        f.ui.SetEnabled(c, false);
+bool Run::LogFailed() {
+    if (reporter_.LogFailure() == 0) return false;
+    ShowFailure(host_, "ログファイルに書き込めません。", reporter_.LogPath(), reporter_.LogFailure());
+    AbortRun();
+    host_.EnableStart(true);
+    return true;
 }
 
-void UnlockSettings(FMain& f) {
-    for (Ctl c : {Ctl::end_b, Ctl::in_fld_b, Ctl::atr_fr, Ctl::sikii_fr, Ctl::rep_lebel_cb,
-                  Ctl::mttm_fr})
-        f.ui.SetEnabled(c, true);
-}
-
-void StartButtonClick(FMain& f) {
-    if (f.ui.Caption(Ctl::start_b) == kRunningCaption) {
-        f.st.abort_requested = true;
-        return;
+// Every file of the folder in enumeration order; false when the run ended
+// early (ended says how).
+bool Run::ReadMails(const std::vector<std::string>& files, RunResult& ended) {
+    DiskOutputFolder output(st_.out_folder);
+    RunContext ctx{options_, st_, reporter_, host_, output};
+    std::vector<MailJob> jobs;
+    jobs.reserve(files.size());
+    for (const std::string& name : files) {
+        MailJob job;
+        job.name = name;
+        job.is_mail = IsMailFile(name, options_.extension, job.mail_base);
+        if (job.is_mail) job.path = sys::Join(options_.mail_folder, name);
+        jobs.push_back(std::move(job));
     }
-    RunExtraction(f);
+    const std::unique_ptr<MailScanner> scanner = MakeMailScanner(jobs, output, options_, host_);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        if (host_.StopRequested()) {
+            if (host_.Ask("処理を中断しますか", Buttons::YesNo, Icon::None, kAppTitle) ==
+                Answer::Yes) {
+                scanner->Cancel();
+                ended = AbortRun();
+                return false;
+            }
+            host_.ClearStopRequest();
+        }
+        if (jobs[i].is_mail) {
+            ++st_.mail_count;
+            MailCommit commit(ctx, jobs[i].mail_base);
+            scanner->Commit(i, commit);
+            if (LogFailed()) {
+                scanner->Cancel();
+                ended = Result(RunOutcome::Failed);
+                return false;
+            }
+        }
+        host_.Yield();
+    }
+    return true;
 }
 
-void RunExtraction(FMain& f) {
-    RunState& st = f.st;
-    Window& ui = f.ui;
-    f.last_run = RunOutcome::NotStarted;
-
-    st.abort_requested = false;
-    const std::string rule = ChosenNamingRule(ui);
-    const std::string ext = ChosenExtension(ui);
-    const std::string mail_folder = ui.Caption(Ctl::in_fld_n);
-
+RunResult Run::Go() {
+    host_.ClearStopRequest();
+    const std::string& mail_folder = options_.mail_folder;
+    const std::string& ext = options_.extension;
     if (mail_folder.empty()) {
-        ui.MessageBox("メールフォルダを指定してください", Buttons::Ok, Icon::None, kAppTitle);
-        return;
+        host_.Tell("メールフォルダを指定してください");
+        return Result(RunOutcome::NotStarted);
     }
-    st.target_count = CountTargetMails(mail_folder, ext);
-    if (st.target_count == 0) {
-        ui.MessageBox("フォルダに対象のメールがありません。", Buttons::Ok, Icon::None, kAppTitle);
-        return;
+    try {
+        st_.target_count = CountTargetMails(mail_folder, ext);
+    } catch (const Failure& e) {
+        ShowFailure(host_, "メールフォルダを読み込めません。", mail_folder, e.Number());
+        return Result(RunOutcome::NotStarted);
     }
-    ui.SetProgressMax(static_cast<float>(st.target_count));
-    ui.SetProgressMin(0);
-    st.mail_count = 0;
-    st.extract_count = 0;
-    st.created_names.clear();
-    st.out_folder = sys::Join(mail_folder, "out" + ext + rule);
-    if (!PrepareOutputFolder(f)) return;
+    if (st_.target_count == 0) {
+        host_.Tell("フォルダに対象のメールがありません。");
+        return Result(RunOutcome::NotStarted);
+    }
+    host_.SetProgressRange(st_.target_count);
+    st_.out_folder = sys::Join(mail_folder, "out" + ext + options_.RuleName());
+    if (!PrepareOutputFolder(host_, st_.out_folder)) return Result(RunOutcome::NotStarted);
     // The log is created before the window changes, so that a log that cannot
     // be created leaves the window idle.
-    if (!OpenLog(f, mail_folder)) return;
+    if (!OpenLog(host_, reporter_, mail_folder)) return Result(RunOutcome::NotStarted);
+    DiskOutputFolder::RemoveLeftovers(st_.out_folder);
 
-    ui.ListClear();
-    ui.SetCaption(Ctl::start_b, kRunningCaption);
-    LockSettings(f);
-    WriteLog(f, "メールフォルダ(" + mail_folder + ")->出力フォルダ(" + st.out_folder + ")");
-    WriteLog(f, "＜抽出開始＞");
+    host_.ClearList();
+    host_.ShowRunning(true);
+    host_.LockSettings(true);
+    reporter_.WriteLog("メールフォルダ(" + mail_folder + ")->出力フォルダ(" + st_.out_folder + ")");
+    reporter_.WriteLog("＜抽出開始＞");
 
     std::vector<std::string> files;
     try {
         files = folder::EnumerateFiles(mail_folder);
     } catch (const Failure& e) {
-        ShowFailure(f, "メールフォルダを読み込めません。", mail_folder, e.Number());
-        AbortRun(f);
-        f.last_run = RunOutcome::Failed;
-        return;
+        ShowFailure(host_, "メールフォルダを読み込めません。", mail_folder, e.Number());
+        AbortRun();
+        return Result(RunOutcome::Failed);
     }
-    for (const std::string& name : files) {
-        if (st.abort_requested) {
-            if (ui.MessageBox("処理を中断しますか", Buttons::YesNo, Icon::None, kAppTitle) ==
-                Answer::Yes) {
-                AbortRun(f);
-                f.last_run = RunOutcome::Aborted;
-                return;
-            }
-            st.abort_requested = false;
-        }
-        if (IsMailFile(name, ext, st.mail_base)) {
-            ++st.mail_count;
-            st.report_msg = name;
-            ScanMailFile(f, sys::Join(mail_folder, name));
-            if (EndIfLogFailed(f)) return;
-        }
-        ui.Yield();
-    }
+    RunResult ended;
+    if (!ReadMails(files, ended)) return ended;
 
-    ui.SetEnabled(Ctl::start_b, false);
-    WriteLog(f, "＜抽出終了＞");
-    ui.SetCaption(Ctl::status_l, kDone);
-    st.report_msg = "対象ファイル" + std::to_string(st.mail_count) + "個から" +
-                    std::to_string(st.extract_count) + "個のファイルを抽出しました";
-    Report(f, st.report_msg, code::kRun);
-    if (!ui.Selected(Ctl::s0_o)) RunSizeCheck(f, ext);
-    if (EndIfLogFailed(f)) return;
+    host_.EnableStart(false);
+    reporter_.WriteLog("＜抽出終了＞");
+    host_.SetStatus(kDone, false);
+    reporter_.Report("対象ファイル" + std::to_string(st_.mail_count) + "個から" +
+                         std::to_string(st_.extract_count) + "個のファイルを抽出しました",
+                     code::kRun);
+    const RunResult extracted = Result(RunOutcome::Completed);
+    if (options_.check_percent != 0) RunSizeCheck(options_, st_, reporter_, host_);
+    if (LogFailed()) return Result(RunOutcome::Failed);
 
-    ui.SetEnabled(Ctl::start_b, true);
-    ui.SetCaption(Ctl::start_b, kIdleCaption);
-    ui.SetCaption(Ctl::status_l, kDone);
-    CloseLog(f);
-    if (EndIfLogFailed(f)) return;
-    if (f.uses_settings_file) SaveSettings(f);
-    UnlockSettings(f);
-    f.last_run = RunOutcome::Completed;
-    ui.MessageBox("完了しました。", Buttons::Ok, Icon::Information, kCompletionTitle);
+    host_.EnableStart(true);
+    host_.ShowRunning(false);
+    host_.SetStatus(kDone, false);
+    reporter_.CloseLog();
+    if (LogFailed()) return Result(RunOutcome::Failed);
+    host_.Completed();
+    host_.LockSettings(false);
+    host_.Ask("完了しました。", Buttons::Ok, Icon::Information, kCompletionTitle);
+    return extracted;
 }
 
-void AbortRun(FMain& f) {
-    WriteLog(f, "＜中断＞");
-    f.ui.SetCaption(Ctl::status_l, "中断");
-    f.st.report_msg = "処理を中断しました";
-    Report(f, f.st.report_msg, code::kRun);
-    CloseLog(f);
-    UnlockSettings(f);
-    f.ui.SetCaption(Ctl::start_b, kIdleCaption);
+}  // namespace
+
+RunResult RunExtraction(const RunOptions& options, RunHost& host) {
+    return Run(options, host).Go();
 }
 
 }  // namespace mervola

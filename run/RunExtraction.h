@@ -1,16 +1,27 @@
 // The run behind start_b: checks, output folder, log, every mail file of the
-// folder, summary, size check, settings, completion.
+// folder, summary, size check, completion.
 #pragma once
+
+#include <cstdint>
+
+#include "run/RunHost.h"
+#include "run/RunOptions.h"
 
 namespace mervola {
 
-class FMain;
+// None: no run yet. NotStarted: a check or the set-up failed (a box said
+// why). Failed: the log could not be written or the folder not read, and the
+// run ended as an abort does.
+enum class RunOutcome { None, NotStarted, Completed, Aborted, Failed };
 
-// The click on start_b: a stop request during a run, otherwise RunExtraction.
-void StartButtonClick(FMain& f);
-void RunExtraction(FMain& f);
-void AbortRun(FMain& f);
-void LockSettings(FMain& f);
-void UnlockSettings(FMain& f);
+struct RunResult {
+    RunOutcome outcome = RunOutcome::None;
+    std::int64_t mail_count = 0;
+    std::int64_t extract_count = 0;
+    // Attachments that ended with an error code (25, 31, 32, 33, 42).
+    std::int64_t error_endings = 0;
+};
+
+RunResult RunExtraction(const RunOptions& options, RunHost& host);
 
 }  // namespace mervola

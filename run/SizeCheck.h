@@ -1,12 +1,13 @@
 // After the extraction: mail files whose extracted files are much smaller than the mail.
 #pragma once
 
-#include <string>
+#include "run/Report.h"
+#include "run/RunHost.h"
+#include "run/RunOptions.h"
+#include "run/RunState.h"
 
 namespace mervola {
 
-class FMain;
-
-void RunSizeCheck(FMain& f, const std::string& extension);
+void RunSizeCheck(const RunOptions& options, RunState& st, Reporter& reporter, RunHost& host);
 
 }  // namespace mervola

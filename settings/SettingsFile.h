@@ -1,20 +1,36 @@
-// The settings file Mervola64.ini: saved after every completed run, read at start-up.
+// The settings file Mervola64.ini: the values of the window's settings, one
+// "key=value" line each under the section line, in the platform's text encoding.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace mervola {
 
-class FMain;
+// What the file holds, as written.
+struct StoredSettings {
+    std::string folder;      // MailPathName
+    std::string extension;   // MailFileAttrebute: eml, txt, alm, or ""
+    bool rule_mt = true;     // FileNamingRule: 0 for MT, 1 for TM
+    std::string rate;        // CompRate: 0, 50, 60, 70, or ""
+    int report_level = 1;    // ReportLebel
+};
 
-void SaveSettings(FMain& f);
-void LoadSettings(FMain& f);
+// Writes the six lines; throws Failure. The missing folder is made first.
+void WriteSettingsFile(const std::string& path, const StoredSettings& s);
 
-// AppDir() + "Mervola64.ini".
-std::string SettingsFilePath();
+// What a reader found. A folder and a report level count as they are met; a
+// report level that is not a number from -1 to 2 makes the file invalid
+// there, and nothing after it counts.
+struct ReadSettings {
+    bool valid = false;  // false: no file, no section, or a bad report level
+    std::optional<std::string> folder;
+    std::optional<int> report_level;
+    std::optional<std::string> extension;
+    std::optional<std::string> rule;
+    std::optional<std::string> rate;
+};
 
-// The two procedures on a file of the caller's choosing.
-void SaveSettingsTo(FMain& f, const std::string& path);
-void LoadSettingsFrom(FMain& f, const std::string& path);
+ReadSettings ReadSettingsFile(const std::string& path);
 
 }  // namespace mervola

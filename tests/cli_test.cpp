@@ -3,12 +3,11 @@
 
 #include <csignal>
 
-#include "form/f_main.h"
-#include "mail/B64Table.h"
 #include "platform/Codepage.h"
 #include "frontends/console/CliMain.h"
 #include "frontends/console/CliOptions.h"
-#include "frontends/console/ConsoleWindow.h"
+#include "frontends/console/ConsoleHost.h"
+#include "run/RunExtraction.h"
 #include "tests/support/TempDir.h"
 
 namespace mervola {
@@ -80,19 +79,17 @@ TEST(Cli, ExitStatusSaysHowTheRunEnded) {
 TEST(Cli, InterruptStopsTheRunBeforeTheNextFile) {
     test::TempDir dir;
     for (const char* n : {"a.eml", "b.eml"}) dir.Write(n, test::CrLf({"Subject: x", "", "body"}));
-    ConsoleWindow window(false);
-    FMain f(window);
-    f.uses_settings_file = false;
-    BuildB64Table(f.st.b64_table);
-    window.SetComboIndex(1);
-    window.SetCaption(Ctl::in_fld_n, dir.Path());
-    window.CatchInterrupt();
+    ConsoleHost host(false);
+    RunOptions options;
+    options.mail_folder = dir.Path();
+    options.extension = "eml";
+    host.CatchStopSignals();
     std::raise(SIGINT);
     testing::internal::CaptureStdout();
-    f.OnStartClick();
+    const RunResult result = RunExtraction(options, host);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), local_text::Encode("処理を中断しました\n"));
-    EXPECT_EQ(f.last_run, RunOutcome::Aborted);
-    EXPECT_EQ(f.st.mail_count, 1);
+    EXPECT_EQ(result.outcome, RunOutcome::Aborted);
+    EXPECT_EQ(result.mail_count, 1);
     std::signal(SIGINT, SIG_DFL);
 }
 

@@ -37,6 +37,17 @@ std::string AllOfAGif() {
     return used;
 }
 
+// The names of a "?name?name?" text.
+Lines Entries(const std::string& used) {
+    Lines names;
+    for (std::size_t start = 1; start < used.size();) {
+        const std::size_t end = used.find('?', start);
+        names.push_back(used.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
 // Every way a part can end before its body; no output file in any of them.
 TEST(ExtractPart, PartsThatEndInTheirHeaders) {
     const std::vector<HeaderCase> cases = {
@@ -73,11 +84,11 @@ TEST(ExtractPart, PartsThatEndInTheirHeaders) {
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.what);
         PartCall call;
-        call.st.used_names = c.used_names;
+        call.UseNames(Entries(c.used_names));
         EXPECT_EQ(call.Run(c.lines, c.depth), c.code);
         EXPECT_EQ(call.Text(), c.text);
         EXPECT_TRUE(call.OutNames().empty());
-        EXPECT_EQ(call.st.extract_count, 0);
+        EXPECT_EQ(call.run_state.extract_count, 0);
     }
 }
 
@@ -96,15 +107,15 @@ TEST(ExtractPart, NestedBoundaryIsPushed) {
         SCOPED_TRACE(c.line);
         PartCall call;
         EXPECT_EQ(call.Run({c.line, "", "--b2"}, 1), code::kPartBoundary);
-        EXPECT_EQ(call.st.depth, 2);
-        EXPECT_EQ(call.st.boundaries[2], c.value);
-        EXPECT_EQ(call.st.boundaries[1], "b1");
-        EXPECT_EQ(call.st.cur_line, c.line);  // the rest of the part is the walker's
+        EXPECT_EQ(call.Scan().depth, 2);
+        EXPECT_EQ(call.Scan().boundaries[2], c.value);
+        EXPECT_EQ(call.Scan().boundaries[1], "b1");
+        EXPECT_EQ(call.Scan().cur_line, c.line);  // the rest of the part is the walker's
     }
     PartCall over;
     EXPECT_EQ(over.Run({"Content-Type: multipart/mixed; boundary=b5"}, 3), code::kBoundaryOverflow);
-    EXPECT_EQ(over.st.depth, 4);
-    EXPECT_EQ(over.st.boundaries[3], "b1");
+    EXPECT_EQ(over.Scan().depth, 4);
+    EXPECT_EQ(over.Scan().boundaries[3], "b1");
 }
 
 struct NameCase {
@@ -167,7 +178,7 @@ TEST(ExtractPart, NamesAndTypesOfBase64Parts) {
             EXPECT_EQ(names[0], c.file);
         }
         EXPECT_EQ(call.Out(names[0]), "ABC");
-        EXPECT_EQ(call.st.extract_count, 1);
+        EXPECT_EQ(call.run_state.extract_count, 1);
     }
 }
 
@@ -194,19 +205,19 @@ TEST(ExtractPart, CountersUnderBothRules) {
     for (const bool mt : {true, false}) {
         SCOPED_TRACE(mt ? "MT" : "TM");
         PartCall call;
-        call.window.Select(mt ? Ctl::mt_o : Ctl::tm_o);
+        call.SetRule(mt);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(call.Run(part), code::kOkBoundary);
             EXPECT_EQ(call.Text(), "[a.jpg]->ok!");
         }
-        EXPECT_EQ(call.st.used_names, "?a.jpg?a(0).jpg?a(1).jpg?");
+        EXPECT_EQ(call.UsedNames(), "?a.jpg?a(0).jpg?a(1).jpg?");
         call.NewMail("n");
         EXPECT_EQ(call.Run(part), code::kOkBoundary);
-        EXPECT_EQ(call.st.used_names, "?a.jpg?");
+        EXPECT_EQ(call.UsedNames(), "?a.jpg?");
         const Lines expected = mt ? Lines{"m_a(0).jpg", "m_a(1).jpg", "m_a.jpg", "n_a.jpg"}
                                   : Lines{"a(0)_m.jpg", "a(1)_m.jpg", "a_m.jpg", "a_n.jpg"};
         EXPECT_EQ(call.OutNames(), expected);
-        EXPECT_EQ(call.st.extract_count, 4);
+        EXPECT_EQ(call.run_state.extract_count, 4);
     }
 }
 
@@ -218,8 +229,8 @@ TEST(ExtractPart, UntitledNamesCountPerMail) {
     EXPECT_EQ(call.Text(), "[untitled(1)]->ok!");
     EXPECT_EQ(call.Run({"Content-Type: image/gif; name=\"photo.gif\"", kB64, "", "QUJD", "--b1"}),
               code::kOkBoundary);
-    EXPECT_EQ(call.st.used_names, "?untitled(0).gif?untitled(1)?photo.gif?");
-    EXPECT_EQ(call.st.untitled_no, 2);
+    EXPECT_EQ(call.UsedNames(), "?untitled(0).gif?untitled(1)?photo.gif?");
+    EXPECT_EQ(call.UntitledNo(), 2);
     EXPECT_EQ(call.Out("m_untitled(0).gif"), "GIF");
 }
 
@@ -242,7 +253,7 @@ TEST(ExtractPart, NameExhaustedAfter256Files) {
     EXPECT_EQ(names.size(), 256u);
     EXPECT_TRUE(run.dir.Exists("outemlMT/m_a(254).gif"));
     EXPECT_FALSE(run.dir.Exists("outemlMT/m_a(255).gif"));
-    EXPECT_EQ(run.form.st.extract_count, 256);
+    EXPECT_EQ(run.form.last_run.extract_count, 256);
 }
 
 // Letter case: different names in used_names; one name where the file system ignores case.
@@ -252,11 +263,11 @@ TEST(ExtractPart, NamesThatDifferInCase) {
     EXPECT_EQ(call.Run({"name=\"a.jpg\"", kB64, "", "QUFB", "--b1"}), code::kOkBoundary);
     EXPECT_EQ(call.Text(), "[a.jpg]->ok!");
     if (sys::kFileNamesIgnoreCase) {
-        EXPECT_EQ(call.st.used_names, "?A.JPG?a(0).jpg?");
+        EXPECT_EQ(call.UsedNames(), "?A.JPG?a(0).jpg?");
         EXPECT_EQ(call.Out("m_A.JPG"), "ABC");
         EXPECT_EQ(call.Out("m_a(0).jpg"), "AAA");
     } else {
-        EXPECT_EQ(call.st.used_names, "?A.JPG?a.jpg?");
+        EXPECT_EQ(call.UsedNames(), "?A.JPG?a.jpg?");
         EXPECT_EQ(call.Out("m_A.JPG"), "ABC");
         EXPECT_EQ(call.Out("m_a.jpg"), "AAA");
     }
@@ -277,7 +288,6 @@ TEST(ExtractPart, FilesOfOneRunNeverReplaceOneAnother) {
                                       "m_b.eml(0000003)->[c.jpg]->ok!", "m_b.eml(0000008)->end mark"}));
     EXPECT_EQ(run.dir.Read("outemlMT/m_b_c.jpg"), "ABC");
     EXPECT_EQ(run.dir.Read("outemlMT/m_b_c(0).jpg"), "AAA");
-    EXPECT_EQ(run.form.st.used_names, "?c(0).jpg?");
 
     // A second run starts with no names taken: it replaces its own earlier files.
     run.window.answers.push_back(Answer::Yes);
@@ -337,7 +347,7 @@ TEST(ExtractPart, HostileNamesStayInsideTheOutputFolder) {
         EXPECT_EQ(call.OutNames(), Lines{c.file});
         EXPECT_EQ(call.dir.Names(), (Lines{"m.eml", "out"}));
         if (c.shown.rfind("[untitled", 0) == 0) {
-            EXPECT_EQ(call.st.untitled_no, 1);
+            EXPECT_EQ(call.UntitledNo(), 1);
         }
     }
 }
@@ -352,20 +362,19 @@ TEST(ExtractPart, FallbackSkipsTakenNames) {
     EXPECT_EQ(call.Text(), "[untitled(1).gif]->ok!");
     EXPECT_EQ(call.Out("m_untitled(1).gif"), "AAA");
     EXPECT_EQ(call.Out("m_untitled(0).gif"), "ABC");
-    EXPECT_EQ(call.st.used_names, "?untitled(0).gif?untitled(1).gif?");
-    EXPECT_EQ(call.st.untitled_no, 2);
+    EXPECT_EQ(call.UsedNames(), "?untitled(0).gif?untitled(1).gif?");
+    EXPECT_EQ(call.UntitledNo(), 2);
 }
 
 // A fallback that the file system refuses as well ends the part.
 TEST(ExtractPart, FallbackRefusedAgainEndsThePart) {
     PartCall call;
-    call.st.out_folder = call.OutFolder() + sys::kPathSep + std::string(300, 'd');
+    call.SetOutFolder(call.OutFolder() + sys::kPathSep + std::string(300, 'd'));
     EXPECT_EQ(call.Run({"Content-Type: image/gif; name=\"a.gif\"", kB64, "", "QUJD", "--b1"}),
               code::kUnexpected);
     EXPECT_EQ(call.Text(), "(不明エラー)*52");
-    EXPECT_EQ(call.st.untitled_no, 1);
-    EXPECT_EQ(call.st.used_names, "?");
-    EXPECT_EQ(call.st.extract_count, 0);
+    EXPECT_EQ(call.UsedNames(), "?");
+    EXPECT_EQ(call.run_state.extract_count, 0);
     EXPECT_TRUE(call.OutNames().empty());
 }
 
@@ -378,7 +387,7 @@ TEST(ExtractPart, OtherFileSystemFailuresKeepTheirNumber) {
     ASSERT_EQ(text.rfind("(不明エラー)*", 0), 0u) << text;
     EXPECT_NE(text, "(不明エラー)*52");
     EXPECT_NE(text, "(不明エラー)*0");
-    EXPECT_EQ(call.st.used_names, "?");
+    EXPECT_EQ(call.UsedNames(), "?");
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "form/f_main.h"
 #include "mail/ScanMailFile.h"
-#include "tests/support/ScriptedWindow.h"
+#include "tests/support/MemoryOutput.h"
+#include "tests/support/RecordingSink.h"
 #include "tests/support/TempDir.h"
 
 namespace mervola {
@@ -27,17 +27,19 @@ class FindTopBoundaryTest : public ::testing::TestWithParam<TopCase> {};
 
 TEST_P(FindTopBoundaryTest, ReadsTheTopLevelHeader) {
     const TopCase& c = GetParam();
-    test::TempDir dir;
-    dir.Write("m.eml", test::CrLf(c.lines));
-    test::ScriptedWindow window;
-    FMain f(window);
-    f.st.report_msg = "m.eml";
-    f.st.boundaries[0] = "stale";
-    f.mail.Open(dir.Join("m.eml"));
+    const std::string bytes = test::CrLf(c.lines);
+    MemorySource source(bytes);
+    MailReader reader;
+    test::MemoryOutput output;
+    test::RecordingSink sink;
+    ScanContext f(reader, output, sink);
+    f.report_msg = "m.eml";
+    f.boundaries[0] = "stale";
+    reader.Open(source);
     EXPECT_EQ(FindTopBoundary(f), c.result);
-    EXPECT_EQ(f.st.boundaries[0], c.boundary);
-    EXPECT_EQ(f.st.report_msg, "m.eml" + c.appended);
-    EXPECT_EQ(f.st.line_no, c.line_no);
+    EXPECT_EQ(f.boundaries[0], c.boundary);
+    EXPECT_EQ(f.report_msg, "m.eml" + c.appended);
+    EXPECT_EQ(f.line_no, c.line_no);
 }
 
 const std::string kLong(40000, 'x');
@@ -93,15 +95,16 @@ TEST(FindTopBoundaryLineEnds, LfCrAndCrLfMailsReadAlike) {
     for (const std::string eol : {"\r\n", "\n", "\r"}) {
         std::string bytes;
         for (const auto& l : lines) bytes += l + eol;
-        test::TempDir dir;
-        dir.Write("m.eml", bytes);
-        test::ScriptedWindow window;
-        FMain f(window);
-        f.mail.Open(dir.Join("m.eml"));
+        MemorySource source(bytes);
+        MailReader reader;
+        test::MemoryOutput output;
+        test::RecordingSink sink;
+        ScanContext f(reader, output, sink);
+        reader.Open(source);
         EXPECT_TRUE(FindTopBoundary(f));
-        EXPECT_EQ(f.st.boundaries[0], "b1");
-        EXPECT_EQ(f.st.line_no, 3);
-        EXPECT_EQ(f.st.cur_line, " boundary=\"b1\"");
+        EXPECT_EQ(f.boundaries[0], "b1");
+        EXPECT_EQ(f.line_no, 3);
+        EXPECT_EQ(f.cur_line, " boundary=\"b1\"");
     }
 }
 

@@ -75,7 +75,7 @@ TEST(JisToSjis, ConvertsModesAndEscapes) {
 
 struct Failing {
     const char* jis;
-    int number;
+    OwnFailure number;
     const char* why;
 };
 
@@ -94,7 +94,7 @@ TEST(JisToSjis, RaisesOnIncompleteOrOversizedInput) {
             const Bytes out = JisToSjis(Hex(c.jis));
             ADD_FAILURE() << c.jis << " (" << c.why << ") gave " << HexOf(out);
         } catch (const Failure& f) {
-            EXPECT_EQ(f.Number(), c.number) << c.jis << " (" << c.why << ")";
+            EXPECT_TRUE(f.Is(c.number)) << c.jis << " (" << c.why << ") gave " << f.Number();
         }
     }
     // The largest second bytes that still fit.

@@ -1,5 +1,5 @@
 // Mail files read line by line from real files.
-#include "platform/MailReader.h"
+#include "mail/MailReader.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,8 @@ constexpr std::size_t kBlock = std::size_t{1} << 20;  // the reader's block size
 
 Lines ReadAll(const std::string& path) {
     MailReader reader;
-    reader.Open(path);
+    FileSource source(path);
+    reader.Open(source);
     Lines lines;
     std::string text;
     while (!reader.AtEnd()) {
@@ -58,7 +59,8 @@ TEST(MailReader, EmptyFileIsAtEndAtOnce) {
     test::TempDir dir;
     dir.Write("empty.eml", "");
     MailReader reader;
-    reader.Open(dir.Join("empty.eml"));
+    FileSource source(dir.Join("empty.eml"));
+    reader.Open(source);
     EXPECT_TRUE(reader.AtEnd());
     std::string text = "kept";
     EXPECT_FALSE(reader.ReadLine(text));
@@ -102,7 +104,8 @@ TEST(MailReader, DecodesLinesAndKeepsTheirBytes) {
     const std::string subject = "Subject: \x8C\x8F\x96\xBC \x95\x5C\x83\x5C\xB1";
     dir.Write("m.eml", "plain\\~\r\n" + subject + "\r\n\x81\r\n");
     MailReader reader;
-    reader.Open(dir.Join("m.eml"));
+    FileSource source(dir.Join("m.eml"));
+    reader.Open(source);
     std::string text;
 
     ASSERT_TRUE(reader.ReadLine(text));
@@ -127,10 +130,12 @@ TEST(MailReader, ReopeningForgetsThePreviousFile) {
     dir.Write("b.eml", "\nsecond");
     MailReader reader;
     std::string text;
-    reader.Open(dir.Join("a.eml"));
+    FileSource source(dir.Join("a.eml"));
+    reader.Open(source);
     ASSERT_TRUE(reader.ReadLine(text));
     EXPECT_EQ(text, "first");
-    reader.Open(dir.Join("b.eml"));  // the pending CR of a.eml must not swallow this LF
+    FileSource source_b(dir.Join("b.eml"));
+    reader.Open(source_b);  // the pending CR of a.eml must not swallow this LF
     ASSERT_TRUE(reader.ReadLine(text));
     EXPECT_EQ(text, "");
     ASSERT_TRUE(reader.ReadLine(text));
@@ -147,7 +152,8 @@ TEST(MailReader, MissingFileFailsWithTheOsNumber) {
     test::TempDir dir;
     MailReader reader;
     try {
-        reader.Open(dir.Join("missing.eml"));
+        FileSource source(dir.Join("missing.eml"));
+        reader.Open(source);
         FAIL() << "no failure";
     } catch (const Failure& e) {
         EXPECT_NE(e.Number(), 0);

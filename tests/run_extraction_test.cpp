@@ -11,6 +11,8 @@
 #include "platform/Codepage.h"
 #include "platform/System.h"
 #include "tests/support/MailRun.h"
+#include "tests/support/MemoryOutput.h"
+#include "tests/support/RecordingSink.h"
 
 namespace mervola {
 namespace {
@@ -32,23 +34,20 @@ TEST(RunExtraction, TakesUpByTheTextAfterTheFirstDotButCountsByTheEnding) {
     for (const char* n : {"a.eml", "B.EML", "a.b.eml", ".eml", "..eml", "c.txt", "emlx"})
         AddPlainMail(run, n);
     run.Start();
-    EXPECT_EQ(run.form.st.target_count, 5);  // every name ending in .eml
+    EXPECT_EQ(run.window.ProgressMax(), 5.0f);  // every name ending in .eml
     // in directory order: letters compared as capitals
     EXPECT_EQ(run.MailLines(), (std::vector<std::string>{"..eml(content-type情報なし)",
                                                          "a.eml(content-type情報なし)",
                                                          "B.EML(content-type情報なし)"}));
-    EXPECT_EQ(run.form.st.mail_count, 3);
-    EXPECT_EQ(run.form.st.mail_base, "B");
     EXPECT_EQ(run.window.List().back(), Summary(3, 0));
-    EXPECT_EQ(run.form.last_run, RunOutcome::Completed);
+    EXPECT_EQ(run.form.last_run.outcome, RunOutcome::Completed);
 }
 
 TEST(RunExtraction, DotDotEmlHasTheBaseDot) {
     MailRun run;
     AddPlainMail(run, "..eml");
     run.Start();
-    EXPECT_EQ(run.form.st.mail_count, 1);
-    EXPECT_EQ(run.form.st.mail_base, ".");
+    EXPECT_EQ(run.MailLines(), (std::vector<std::string>{"..eml(content-type情報なし)"}));
 }
 
 TEST(RunExtraction, LogHasItsNameAndExactLines) {
@@ -85,7 +84,7 @@ TEST(RunExtraction, RefusesToStartWithAReason) {
         ASSERT_EQ(run.window.boxes.size(), 1u);
         EXPECT_EQ(run.window.boxes[0].text, "メールフォルダを指定してください");
         EXPECT_EQ(run.window.boxes[0].title, "Mervola");
-        EXPECT_EQ(run.form.last_run, RunOutcome::NotStarted);
+        EXPECT_EQ(run.form.last_run.outcome, RunOutcome::NotStarted);
     }
     {
         MailRun run;
@@ -115,7 +114,7 @@ TEST(RunExtraction, OutputFolderTakenByAFileStopsBeforeAnythingChanges) {
         << run.window.boxes[0].text;
     EXPECT_EQ(run.LogPath(), "");
     EXPECT_EQ(run.window.Caption(Ctl::start_b), "抽出開始");
-    EXPECT_EQ(run.form.last_run, RunOutcome::NotStarted);
+    EXPECT_EQ(run.form.last_run.outcome, RunOutcome::NotStarted);
 }
 
 TEST(RunExtraction, ExistingOutputFolderIsConfirmedFirst) {
@@ -129,11 +128,11 @@ TEST(RunExtraction, ExistingOutputFolderIsConfirmedFirst) {
               "すでに同名の出力フォルダがあります。\rフォルダ内のファイルは上書されます。");
     EXPECT_EQ(run.window.boxes[0].buttons, Buttons::YesNo);
     EXPECT_EQ(run.LogPath(), "");
-    EXPECT_EQ(run.form.last_run, RunOutcome::NotStarted);
+    EXPECT_EQ(run.form.last_run.outcome, RunOutcome::NotStarted);
 
     run.window.answers = {Answer::Yes};
     run.Start();
-    EXPECT_EQ(run.form.last_run, RunOutcome::Completed);
+    EXPECT_EQ(run.form.last_run.outcome, RunOutcome::Completed);
     EXPECT_TRUE(run.dir.Exists("outemlMT/old.bin"));
 }
 
@@ -184,7 +183,7 @@ TEST(RunExtraction, SettingsControlsAreLockedWhileMailsAreRead) {
     probe.run = &run;
     run.window.click_start_at_yield = {1};
     run.window.SetEvents(&probe);
-    RunExtraction(run.form);
+    run.form.last_run = RunExtraction(run.form.ReadOptions(), run.form);
     EXPECT_EQ(probe.enabled, (std::vector<bool>{false, false, false, false, false, false, true}));
 }
 
@@ -194,7 +193,7 @@ TEST(RunExtraction, StopRequestAnsweredYesEndsTheRunBeforeTheNextFile) {
     run.window.click_start_at_yield = {1};
     run.window.answers = {Answer::Yes};
     run.Start();
-    EXPECT_EQ(run.form.last_run, RunOutcome::Aborted);
+    EXPECT_EQ(run.form.last_run.outcome, RunOutcome::Aborted);
     EXPECT_EQ(run.window.boxes.back().text, "処理を中断しますか");
     const std::vector<std::string> log = run.LogLines();
     ASSERT_GE(log.size(), 3u);
@@ -212,9 +211,9 @@ TEST(RunExtraction, StopRequestAnsweredNoGoesOnWithThatVeryFile) {
     run.window.click_start_at_yield = {1};
     run.window.answers = {Answer::No};
     run.Start();
-    EXPECT_EQ(run.form.last_run, RunOutcome::Completed);
+    EXPECT_EQ(run.form.last_run.outcome, RunOutcome::Completed);
     EXPECT_EQ(run.MailLines().size(), 3u);
-    EXPECT_FALSE(run.form.st.abort_requested);
+    EXPECT_FALSE(run.form.StopRequested());
 }
 
 TEST(RunExtraction, StopRequestDuringTheLastFileHasNoEffect) {
@@ -223,7 +222,7 @@ TEST(RunExtraction, StopRequestDuringTheLastFileHasNoEffect) {
     // the folder holds a.eml and then the run's own log file: the last yield is the second
     run.window.click_start_at_yield = {2};
     run.Start();  // no Yes/No box expected: the scripted window would fail the test
-    EXPECT_EQ(run.form.last_run, RunOutcome::Completed);
+    EXPECT_EQ(run.form.last_run.outcome, RunOutcome::Completed);
 }
 
 std::vector<std::string> MailMessages(int from, int to) {
@@ -282,14 +281,17 @@ TEST(ScanMailFile, Base64WithoutBoundaryIsReportedWithABox) {
 }
 
 TEST(ScanMailFile, MailThatCannotBeOpenedIsReportedWithTheOsNumber) {
-    MailRun run;
-    run.form.log.Create(run.dir.Join("scan.log"));
-    run.form.st.report_msg = "gone.eml";
-    ScanMailFile(run.form, run.dir.Join("gone.eml"));
-    run.form.log.Close();
+    test::TempDir dir;
+    MailReader reader;
+    test::MemoryOutput output;
+    test::RecordingSink sink;
+    ScanContext ctx(reader, output, sink);
+    ScanMailFile(ctx, dir.Join("gone.eml"), "gone.eml");
     // "file not found" is 2 on both Linux (ENOENT) and Windows (ERROR_FILE_NOT_FOUND)
-    EXPECT_EQ(run.window.List(), (std::vector<std::string>{"gone.eml(不明エラー)*2"}));
-    EXPECT_FALSE(run.form.mail.IsOpen());
+    ASSERT_EQ(sink.events.size(), 1u);
+    EXPECT_EQ(sink.events[0].text, "gone.eml(不明エラー)*2");
+    EXPECT_EQ(sink.events[0].code, code::kUnexpected);
+    EXPECT_FALSE(reader.IsOpen());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "settings/SettingsFile.h"
+#include "form/FormSettings.h"
 
 #include <gtest/gtest.h>
 

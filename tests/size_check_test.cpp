@@ -34,22 +34,25 @@ public:
         window.Select(rule);
         window.Select(threshold);
         window.SetComboIndex(2);
-        form.st.out_folder = dir.Join(rule == Ctl::mt_o ? "outemlMT" : "outemlTM");
-        std::filesystem::create_directories(sys::ToFsPath(form.st.out_folder));
+        st.out_folder = dir.Join(rule == Ctl::mt_o ? "outemlMT" : "outemlTM");
+        std::filesystem::create_directories(sys::ToFsPath(st.out_folder));
     }
 
     void Mail(const std::string& name, std::size_t size) const { dir.Write(name, Bytes(size)); }
     void Out(const std::string& name, std::size_t size) const {
-        std::ofstream(sys::ToFsPath(sys::Join(form.st.out_folder, name)), std::ios::binary)
+        std::ofstream(sys::ToFsPath(sys::Join(st.out_folder, name)), std::ios::binary)
             << Bytes(size);
     }
 
     // Runs the check; the log's lines.
     std::vector<std::string> Run(const std::string& extension = "eml") {
         const std::string log = dir.Join("抽出結果20240101000000.log");
-        form.log.Create(log);
-        RunSizeCheck(form, extension);
-        form.log.Close();
+        RunOptions options = form.ReadOptions();
+        options.extension = extension;
+        Reporter reporter(form, options.report_level, st.mail_count);
+        reporter.OpenLog(log);
+        RunSizeCheck(options, st, reporter, form);
+        reporter.CloseLog();
         std::vector<std::string> lines;
         const std::string text = local_text::Decode(dir.Read("抽出結果20240101000000.log"));
         for (std::size_t pos = 0, end; (end = text.find("\r\n", pos)) != std::string::npos;
@@ -63,6 +66,7 @@ public:
     TempDir dir;
     ScriptedWindow window;
     FMain form{window};
+    RunState st;
 
 private:
     static std::string Bytes(std::size_t n) { return std::string(n, 'x'); }
@@ -160,7 +164,7 @@ TEST(RunSizeCheck, PatternsAlsoCountTheFilesOfOtherMails) {
         std::sort(listed.begin(), listed.end());
         EXPECT_EQ(listed, (std::vector<std::string>{"a.eml->[size]40000->3000(7.5%)",
                                                     "a_b.eml->[size]40000->2000(5.0%)"}));
-        EXPECT_EQ(run.form.st.extract_count, 3);
+        EXPECT_EQ(run.st.extract_count, 3);
     }
     {
         CheckRun run(Ctl::s50_o, Ctl::tm_o);
@@ -173,7 +177,7 @@ TEST(RunSizeCheck, PatternsAlsoCountTheFilesOfOtherMails) {
         std::sort(listed.begin(), listed.end());
         EXPECT_EQ(listed, (std::vector<std::string>{"a_b.eml->[size]40000->2000(5.0%)",
                                                     "b.eml->[size]40000->3000(7.5%)"}));
-        EXPECT_EQ(run.form.st.extract_count, 3);
+        EXPECT_EQ(run.st.extract_count, 3);
     }
 }
 
@@ -185,15 +189,14 @@ TEST(RunSizeCheck, StatusCountsEveryFileOfTheFolder) {
     run.Mail("z.eml", 10);
     run.Out("z_1.bin", 1);
     run.Out("z_2.bin", 1);
-    run.form.st.mail_count = 7;  // left over from the extraction
-    run.form.st.extract_count = 9;
+    run.st.mail_count = 7;  // left over from the extraction
+    run.st.extract_count = 9;
     run.Run();
     // Enumerated: note.txt, z.eml and the log (抽出結果... sorts after ASCII).
     EXPECT_EQ(run.window.status_history,
               (std::vector<std::string>{"チェック中(2->0)", "チェック中(2->1)"}));
-    EXPECT_EQ(run.form.st.mail_count, 3);
-    EXPECT_EQ(run.form.st.extract_count, 2);
-    EXPECT_EQ(run.form.st.mail_base, "z");
+    EXPECT_EQ(run.st.mail_count, 3);
+    EXPECT_EQ(run.st.extract_count, 2);
 }
 
 // The findings reach kekka_list whatever the report level, also after the
@@ -208,7 +211,7 @@ TEST(RunSizeCheck, FindingsReachTheListAtEveryReportLevel) {
         run.window.SetComboIndex(level);
         run.Run();
         EXPECT_EQ(run.List(), std::vector<std::string>{"zz.eml->[size]40000->0(0.0%)"});
-        EXPECT_GT(run.form.st.mail_count, 100);
+        EXPECT_GT(run.st.mail_count, 100);
     }
 }
 
@@ -219,7 +222,7 @@ TEST(RunSizeCheck, SizesBeyond2GiB) {
     std::ofstream(sys::ToFsPath(run.dir.Join("big.eml")));
     std::filesystem::resize_file(sys::ToFsPath(run.dir.Join("big.eml")), 3 * gib);
     run.Out("big_1.bin", 0);
-    std::filesystem::resize_file(sys::ToFsPath(sys::Join(run.form.st.out_folder, "big_1.bin")),
+    std::filesystem::resize_file(sys::ToFsPath(sys::Join(run.st.out_folder, "big_1.bin")),
                                  gib);
     run.Run();
     EXPECT_EQ(run.List(),

@@ -48,7 +48,7 @@ TEST(TextWriter, CreateInAMissingFolderFails) {
         writer.Create(sys::Join(dir.Join("missing"), "x.log"));
         FAIL() << "no failure";
     } catch (const Failure& e) {
-        EXPECT_NE(e.Number(), kFailBadFileName);
+        EXPECT_FALSE(e.Is(kFailBadFileName));
 #ifndef _WIN32
         EXPECT_EQ(e.Number(), ENOENT);
 #endif
@@ -102,13 +102,13 @@ TEST(ByteWriter, NameTheFileSystemRefusesIsFailure52) {
 #endif
         FAIL() << "no failure";
     } catch (const Failure& e) {
-        EXPECT_EQ(e.Number(), kFailBadFileName);
+        EXPECT_TRUE(e.Is(kFailBadFileName));
     }
     try {
         writer.Create(sys::Join(dir.Join("missing"), "x.jpg"));
         FAIL() << "no failure";
     } catch (const Failure& e) {
-        EXPECT_NE(e.Number(), kFailBadFileName);
+        EXPECT_FALSE(e.Is(kFailBadFileName));
     }
 }
 

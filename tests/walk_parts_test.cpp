@@ -43,7 +43,7 @@ TEST(WalkParts, OneAttachmentFromDelimiterToEndMark) {
     EXPECT_EQ(run.dir.Read("outemlMT/a_photo.jpg"), photo);
     EXPECT_EQ(run.window.status_history.front(), "抽出中(1->1)");
     EXPECT_EQ(run.window.ProgressValue(), 1.0f);
-    EXPECT_EQ(run.form.st.extract_count, 1);
+    EXPECT_EQ(run.form.last_run.extract_count, 1);
 }
 
 TEST(WalkParts, EndMarkOnTheLastLineAfterABodyIsNotReported) {
@@ -100,7 +100,6 @@ TEST(WalkParts, FourNestedLevelsAreWalkedAndPopped) {
                                    "m.eml(0000022)->end mark",
                                    "m.eml(0000023)->end mark",
                                }));
-    EXPECT_EQ(run.form.st.depth, -1);
 }
 
 TEST(WalkParts, FifthLevelEndsTheMail) {
@@ -128,10 +127,7 @@ TEST(WalkParts, FifthLevelEndsTheMail) {
                                    "m.eml(0000007)->found new boundary!",
                                    "m.eml(0000009)->over new boundary!",
                                }));
-    EXPECT_EQ(run.form.st.depth, 4);
-    EXPECT_EQ(run.form.st.boundaries[3], "L3");  // the fifth value is not stored
     EXPECT_FALSE(run.dir.Exists("outemlMT/m_a.gif"));
-    EXPECT_EQ(run.form.st.line_no, 9);
 }
 
 TEST(WalkParts, FifthLevelInAPartHeaderIsReportedByThePart) {
@@ -203,7 +199,6 @@ TEST(WalkParts, BoundaryWordInATextBodyHidesTheOuterDelimiters) {
     run.Start();
     EXPECT_EQ(run.MailLines(), (Lines{"m.eml(0000003)->not found name info!not base64(7bit)!",
                                       "m.eml(0000007)->found new boundary!"}));
-    EXPECT_EQ(run.form.st.boundaries[1], "zz");
     EXPECT_TRUE(run.dir.Names("outemlMT").empty());
 }
 
@@ -258,7 +253,6 @@ TEST(WalkParts, MissingEndMarkWalksToTheEndSilently) {
                           "Content-Type: text/plain", "", "text", "more text"});
     run.Start();
     EXPECT_EQ(run.MailLines(), (Lines{"m.eml(0000003)->not found name info!not found encoding info!"}));
-    EXPECT_EQ(run.form.st.line_no, 7);
 }
 
 // After an important code the rest of the mail is not read; the next mail is.

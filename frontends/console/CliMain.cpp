@@ -1,28 +1,27 @@
 #include "frontends/console/CliMain.h"
 
-#include "form/f_main.h"
-#include "mail/B64Table.h"
-#include "platform/System.h"
+#include <thread>
+
+#include "Version.h"
 #include "frontends/console/CliOptions.h"
-#include "frontends/console/ConsoleWindow.h"
+#include "frontends/console/ConsoleHost.h"
+#include "platform/System.h"
+#include "run/RunExtraction.h"
 
 namespace mervola {
 
 namespace {
 
-Ctl ExtensionOption(const std::string& ext) {
-    if (ext == "txt") return Ctl::txt_o;
-    if (ext == "alm") return Ctl::alm_o;
-    return Ctl::eml_o;
-}
-
-Ctl ThresholdOption(int percent) {
-    switch (percent) {
-        case 0: return Ctl::s0_o;
-        case 60: return Ctl::s60_o;
-        case 70: return Ctl::s70_o;
-        default: return Ctl::s50_o;
-    }
+RunOptions ToRunOptions(const CliOptions& o) {
+    RunOptions r;
+    r.mail_folder = o.folder;
+    r.extension = o.extension;
+    r.rule_mt = o.rule == "MT";
+    r.report_level = o.report_level;
+    r.check_percent = o.check_percent;
+    r.extended = o.extended;
+    r.jobs = o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return r;
 }
 
 }  // namespace
@@ -33,22 +32,25 @@ int RunCli(const std::vector<std::string>& args) {
         sys::PrintErr(kCliUsage);
         return kExitUsage;
     }
-    ConsoleWindow window(options->assume_yes);
-    FMain f(window);
-    f.uses_settings_file = false;
-    BuildB64Table(f.st.b64_table);
-    window.Select(ExtensionOption(options->extension));
-    window.Select(options->rule == "TM" ? Ctl::tm_o : Ctl::mt_o);
-    window.Select(ThresholdOption(options->check_percent));
-    window.SetComboIndex(options->report_level);
-    window.SetCaption(Ctl::in_fld_n, options->folder);
+    if (options->help) return sys::PrintOut(kCliUsage) ? kExitCompleted : kExitNotStarted;
+    if (options->version)
+        return sys::PrintOut(std::string("mervola-cli ") + MERVOLA_VERSION + "\n") ? kExitCompleted
+                                                                                    : kExitNotStarted;
 
-    window.CatchInterrupt();
-    f.OnStartClick();
-    switch (f.last_run) {
-        case RunOutcome::Completed: return kExitCompleted;
-        case RunOutcome::Aborted: return kExitStopped;
-        default: return kExitNotStarted;
+    ConsoleHost host(options->assume_yes);
+    host.CatchStopSignals();
+    const RunResult result = RunExtraction(ToRunOptions(*options), host);
+    if (host.OutputFailed()) {
+        sys::PrintErr("標準出力に書き込めません。/ standard output could not be written.\n");
+        return kExitNotStarted;
+    }
+    switch (result.outcome) {
+        case RunOutcome::Completed:
+            return result.error_endings > 0 ? kExitAttachmentErrors : kExitCompleted;
+        case RunOutcome::Aborted:
+            return kExitStopped;
+        default:
+            return kExitNotStarted;
     }
 }
 

@@ -1,4 +1,4 @@
-// mervola-cli: the engine driven by the command line instead of a window.
+// mervola-cli: the run driven by the command line, with no window.
 #pragma once
 
 #include <string>
@@ -8,8 +8,9 @@ namespace mervola {
 
 // Exit statuses.
 inline constexpr int kExitCompleted = 0;
-inline constexpr int kExitNotStarted = 1;
+inline constexpr int kExitNotStarted = 1;  // also: the log or standard output could not be written
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitAttachmentErrors = 3;  // completed; an attachment ended with an error code
 inline constexpr int kExitStopped = 130;
 
 // args without the program name (UTF-8).

@@ -1,7 +1,27 @@
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "frontends/console/CliMain.h"
+#include "platform/System.h"
+
+namespace {
+
+// The last handler: an unexpected failure (out of memory, a fault of the
+// program) is said once, and the exit status is not 0.
+int RunGuarded(const std::vector<std::string>& args) {
+    try {
+        return mervola::RunCli(args);
+    } catch (const std::exception& e) {
+        mervola::sys::PrintErr(std::string("予期しないエラーで終了します。/ unexpected error: ") +
+                               e.what() + "\n");
+    } catch (...) {
+        mervola::sys::PrintErr("予期しないエラーで終了します。/ unexpected error\n");
+    }
+    return mervola::kExitNotStarted;
+}
+
+}  // namespace
 
 #ifdef _WIN32
 #include "platform/win32/WinText.h"
@@ -11,11 +31,11 @@
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(mervola::win::Narrow(argv[i]));
-    return mervola::RunCli(args);
+    return RunGuarded(args);
 }
 #else
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return mervola::RunCli(args);
+    return RunGuarded(args);
 }
 #endif

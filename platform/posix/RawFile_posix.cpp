@@ -1,6 +1,7 @@
 #include "platform/RawFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -44,7 +45,8 @@ void OutputFile::Create(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int err = errno;
-        throw Failure(IsBadNameError(err) ? kFailBadFileName : err, "cannot create " + path);
+        if (IsBadNameError(err)) throw Failure(kFailBadFileName, "cannot create " + path);
+        throw Failure(err, "cannot create " + path);
     }
     handle_ = fd;
 }
@@ -73,5 +75,14 @@ void OutputFile::CloseQuietly() noexcept {
     ::close(Fd(handle_));
     handle_ = kNone;
 }
+
+void RenameReplacing(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return;
+    const int err = errno;
+    if (IsBadNameError(err)) throw Failure(kFailBadFileName, "cannot name " + to);
+    throw Failure(err, "cannot name " + to);
+}
+
+void RemoveQuietly(const std::string& path) noexcept { ::unlink(path.c_str()); }
 
 }  // namespace mervola

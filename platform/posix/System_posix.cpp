@@ -17,9 +17,9 @@ namespace {
     return rc == 0 ? buffer : nullptr;
 }
 
-void Print(std::FILE* stream, const std::string& utf8) {
-    std::fwrite(utf8.data(), 1, utf8.size(), stream);
-    std::fflush(stream);
+bool Print(std::FILE* stream, const std::string& utf8) {
+    const bool written = std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
+    return std::fflush(stream) == 0 && written;
 }
 
 std::string HomeDirectory() {
@@ -44,9 +44,9 @@ std::string ErrorText(int number) {
     return text;
 }
 
-void PrintOut(const std::string& utf8) { Print(stdout, utf8); }
+bool PrintOut(const std::string& utf8) { return Print(stdout, utf8); }
 
-void PrintErr(const std::string& utf8) { Print(stderr, utf8); }
+bool PrintErr(const std::string& utf8) { return Print(stderr, utf8); }
 
 bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 

@@ -68,7 +68,8 @@ void OutputFile::Create(const std::string& path) {
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD err = ::GetLastError();
         const bool bad_name = IsBadNameError(err) || HasOverlongComponent(wide);
-        throw Failure(bad_name ? kFailBadFileName : static_cast<int>(err), "cannot create " + path);
+        if (bad_name) throw Failure(kFailBadFileName, "cannot create " + path);
+        throw Failure(static_cast<int>(err), "cannot create " + path);
     }
     handle_ = reinterpret_cast<std::intptr_t>(h);
 }
@@ -96,6 +97,22 @@ void OutputFile::CloseQuietly() noexcept {
     if (handle_ == kNone) return;
     ::CloseHandle(Handle(handle_));
     handle_ = kNone;
+}
+
+void RenameReplacing(const std::string& from, const std::string& to) {
+    const std::wstring wide_to = win::Widen(to);
+    if (::MoveFileExW(win::Widen(from).c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
+    const DWORD err = ::GetLastError();
+    if (IsBadNameError(err) || HasOverlongComponent(wide_to))
+        throw Failure(kFailBadFileName, "cannot name " + to);
+    throw Failure(static_cast<int>(err), "cannot name " + to);
+}
+
+void RemoveQuietly(const std::string& path) noexcept {
+    try {
+        ::DeleteFileW(win::Widen(path).c_str());
+    } catch (...) {
+    }
 }
 
 }  // namespace mervola

@@ -35,36 +35,37 @@ bool IsConsole(HANDLE h) {
 }
 
 // UTF-16 to a console, whatever its code page; CP932 bytes to a file or pipe.
-void Print(DWORD which, const std::string& utf8) {
+bool Print(DWORD which, const std::string& utf8) {
     const HANDLE h = ::GetStdHandle(which);
-    if (h == nullptr || h == INVALID_HANDLE_VALUE || utf8.empty()) return;
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return false;
+    if (utf8.empty()) return true;
     if (IsConsole(h)) {
         const std::wstring wide = win::Widen(utf8);
         DWORD done = 0;
-        ::WriteConsoleW(h, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr);
-        return;
+        return ::WriteConsoleW(h, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr) != 0;
     }
     const std::string bytes = cp932::FromUtf8(utf8);
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
         DWORD done = 0;
-        if (!::WriteFile(h, data, static_cast<DWORD>(left), &done, nullptr) || done == 0) return;
+        if (!::WriteFile(h, data, static_cast<DWORD>(left), &done, nullptr) || done == 0) return false;
         data += done;
         left -= done;
     }
+    return true;
 }
 
 }  // namespace
 
-void PrintOut(const std::string& utf8) {
+bool PrintOut(const std::string& utf8) {
     std::fflush(stdout);
-    Print(STD_OUTPUT_HANDLE, utf8);
+    return Print(STD_OUTPUT_HANDLE, utf8);
 }
 
-void PrintErr(const std::string& utf8) {
+bool PrintErr(const std::string& utf8) {
     std::fflush(stderr);
-    Print(STD_ERROR_HANDLE, utf8);
+    return Print(STD_ERROR_HANDLE, utf8);
 }
 
 bool StderrIsTerminal() { return IsConsole(::GetStdHandle(STD_ERROR_HANDLE)); }

@@ -40,7 +40,7 @@
 #include "frontends/qt/QtFonts.h"
 #include "frontends/qt/QtWindow.h"
 #include "frontends/qt/StartUp.h"
-#include "settings/SettingsFile.h"
+#include "form/FormSettings.h"
 #include "tests/qt/BoxAnswerer.h"
 #include "tests/support/TempDir.h"
 
@@ -545,7 +545,7 @@ void QtWindowTest::completeRunDrivenFromTheWindow() {
     PaintWatcher list_paints(list->viewport(), [&] { list_counts.insert(list->count()); });
 
     QTest::mouseClick(s.W(Ctl::start_b), Qt::LeftButton);
-    QCOMPARE(s.f.last_run, RunOutcome::Completed);
+    QCOMPARE(s.f.last_run.outcome, RunOutcome::Completed);
 
     // The one box of the run: the completion box.
     QCOMPARE(s.boxes.seen.size(), boxes_before + 1);
@@ -620,7 +620,7 @@ void QtWindowTest::closeIsRefusedDuringARunAndAcceptedAfter() {
     });
     QTest::mouseClick(s.W(Ctl::start_b), Qt::LeftButton);
     QVERIFY(running_at_close);
-    QCOMPARE(s.f.last_run, RunOutcome::Completed);
+    QCOMPARE(s.f.last_run.outcome, RunOutcome::Completed);
     QCOMPARE(s.boxes.Texts().last(), kCompleted);
     QVERIFY(s.ui.Form()->isVisible());
     QVERIFY(!s.ui.QuitRequested());
@@ -668,7 +668,7 @@ void QtWindowTest::stopClickDuringYieldAnsweredNoThenYes() {
     const std::size_t before = s.boxes.seen.size();
     QTest::mouseClick(s.W(Ctl::start_b), Qt::LeftButton);
 
-    QCOMPARE(s.f.last_run, RunOutcome::Aborted);
+    QCOMPARE(s.f.last_run.outcome, RunOutcome::Aborted);
     QCOMPARE(s.boxes.Texts().mid(int(before)), QStringList({kStopQuestion, kStopQuestion}));
     QCOMPARE(s.boxes.unexpected, 0);
     // No went on with the very file before which it was asked; Yes stopped
@@ -712,7 +712,7 @@ void QtWindowTest::typedReportLevelSelectsNoEntry() {
     QCOMPARE(combo->count(), 3);
 
     QTest::mouseClick(s.W(Ctl::start_b), Qt::LeftButton);
-    QCOMPARE(s.f.last_run, RunOutcome::Completed);
+    QCOMPARE(s.f.last_run.outcome, RunOutcome::Completed);
     QVERIFY(ListItems(s).isEmpty());
     QVERIFY(LogLines(mails).filter(QStringLiteral("->[one.txt]->ok!")).size() == 1);
     const std::string settings = [] {
@@ -740,7 +740,7 @@ void QtWindowTest::settingsOfOneStartAreRestoredByTheNext() {
         ClickOption(s.W<QRadioButton>(Ctl::s70_o));
         s.W<QComboBox>(Ctl::rep_lebel_cb)->setCurrentIndex(0);
         QTest::mouseClick(s.W(Ctl::start_b), Qt::LeftButton);
-        QCOMPARE(s.f.last_run, RunOutcome::Completed);
+        QCOMPARE(s.f.last_run.outcome, RunOutcome::Completed);
         QVERIFY(mails.Exists("受信/outtxtTM/one_a.txt"));
         QTest::mouseClick(s.W(Ctl::end_b), Qt::LeftButton);
     }

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     ui.SetCaption(mervola::Ctl::in_fld_n, argv[1]);
     ui.SetComboIndex(2);
     static_cast<QPushButton*>(ui.Control(mervola::Ctl::start_b))->click();
-    if (f.last_run != mervola::RunOutcome::Completed) {
+    if (f.last_run.outcome != mervola::RunOutcome::Completed) {
         std::fprintf(stderr, "mervola_screenshot: the run did not complete\n");
         return 1;
     }

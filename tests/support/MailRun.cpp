@@ -2,13 +2,11 @@
 
 #include <stdexcept>
 
-#include "mail/B64Table.h"
 #include "platform/Codepage.h"
 
 namespace mervola::test {
 
 MailRun::MailRun() {
-    BuildB64Table(form.st.b64_table);
     form.uses_settings_file = false;
     window.SetCaption(Ctl::in_fld_n, dir.Path());
     window.SetComboIndex(2);

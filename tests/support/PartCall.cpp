@@ -1,25 +1,37 @@
 #include "tests/support/PartCall.h"
 
-#include "mail/B64Table.h"
 #include "mail/ExtractPart.h"
 #include "mail/ScanMailFile.h"
 #include "platform/Folder.h"
-#include "tests/support/TempDir.h"
 
 namespace mervola::test {
 
 PartCall::PartCall(const std::string& mail_base) {
-    BuildB64Table(st.b64_table);
-    window.Select(Ctl::mt_o);
     folder::CreateFolder(OutFolder());
-    st.out_folder = OutFolder();
+    SetOutFolder(OutFolder());
     NewMail(mail_base);
 }
 
+void PartCall::SetOutFolder(const std::string& folder) {
+    run_state.out_folder = folder;
+    run_.reset();
+    output_.emplace(folder);
+    run_.emplace(RunContext{options, run_state, reporter_, host, *output_});
+    NewMail(mail_base_);
+}
+
 void PartCall::NewMail(const std::string& mail_base) {
-    st.mail_base = mail_base;
-    st.used_names = "?";
-    st.untitled_no = 0;
+    mail_base_ = mail_base;
+    commit_ = std::make_unique<MailCommit>(*run_, mail_base);
+}
+
+void PartCall::SetRule(bool mt) {
+    options.rule_mt = mt;
+    NewMail(mail_base_);
+}
+
+void PartCall::UseNames(const std::vector<std::string>& names) {
+    for (const std::string& n : names) commit_->UseName(n);
 }
 
 ReportCode PartCall::Run(const std::vector<std::string>& part_lines, int depth,
@@ -30,21 +42,27 @@ ReportCode PartCall::Run(const std::vector<std::string>& part_lines, int depth,
 ReportCode PartCall::RunBytes(const std::string& after_delimiter, int depth,
                               const std::string& boundary) {
     dir.Write("m.eml", "--" + boundary + "\r\n" + after_delimiter);
-    form.mail.Open(dir.Join("m.eml"));
-    st.line_no = 0;
-    ReadMailLine(form);
-    st.depth = depth;
-    st.boundaries[depth] = boundary;
-    prefix_ = st.mail_base + ".eml(0000001)->";
-    st.report_msg = prefix_;
-    const ReportCode code = ExtractPart(form);
-    form.mail.Close();
-    return code;
+    FileSource source(dir.Join("m.eml"));
+    ctx_ = std::make_unique<ScanContext>(reader_, *output_, *commit_);
+    reader_.Open(source);
+    ReadMailLine(*ctx_);
+    ctx_->depth = depth;
+    ctx_->boundaries[depth] = boundary;
+    prefix_ = mail_base_ + ".eml(0000001)->";
+    ctx_->report_msg = prefix_;
+    const std::size_t listed = host.list.size();
+    const PartEnd end = ExtractPart(*ctx_);
+    reader_.Close();
+    if (end.handed_over) {
+        text_ = host.list.size() > listed ? host.list.back() : "<not reported>";
+    } else {
+        text_ = ctx_->report_msg;
+    }
+    return end.code;
 }
 
 std::string PartCall::Text() const {
-    return st.report_msg.rfind(prefix_, 0) == 0 ? st.report_msg.substr(prefix_.size())
-                                                : "<prefix lost>" + st.report_msg;
+    return text_.rfind(prefix_, 0) == 0 ? text_.substr(prefix_.size()) : "<prefix lost>" + text_;
 }
 
 }  // namespace mervola::test

@@ -1,14 +1,19 @@
 // One part handed to ExtractPart as the walker hands it: the delimiter "--b1"
 // just read into cur_line (line 1), report_msg the walker's prefix, the output
-// folder ready. Several calls share one mail's used_names until NewMail().
+// folder ready, the part committed into a run as the run commits it. Several
+// calls share one mail's names until NewMail().
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "run/RunState.h"
-#include "form/f_main.h"
-#include "tests/support/ScriptedWindow.h"
+#include "mail/MailReader.h"
+#include "mail/ScanContext.h"
+#include "run/DiskOutputFolder.h"
+#include "run/MailCommit.h"
+#include "tests/support/RecordingHost.h"
 #include "tests/support/TempDir.h"
 
 namespace mervola::test {
@@ -18,9 +23,9 @@ public:
     explicit PartCall(const std::string& mail_base = "m");
 
     TempDir dir;
-    ScriptedWindow window;
-    FMain form{window};
-    RunState& st = form.st;
+    RecordingHost host;
+    RunOptions options;
+    RunState run_state;
 
     // Writes "--" + boundary and the part's lines as the mail file (CR LF
     // lines; raw bytes kept), then calls ExtractPart at depth `depth` and
@@ -31,10 +36,20 @@ public:
     ReportCode RunBytes(const std::string& after_delimiter, int depth = 0,
                         const std::string& boundary = "b1");
 
-    // What ExtractPart appended to report_msg.
+    // What the part's message holds after the walker's prefix.
     std::string Text() const;
-    // A fresh mail: used_names "?", untitled_no 0 (the run's created names stay).
+    // The scan's state after the last call (cur_line, depth, boundaries, line_no).
+    const ScanContext& Scan() const { return *ctx_; }
+    // A fresh mail: no names used, untitled_no 0 (the run's created names stay).
     void NewMail(const std::string& mail_base);
+    void SetRule(bool mt);
+    // This mail's names as used so far ("?" + "name?" per file).
+    const std::string& UsedNames() const { return commit_->Naming().used_names; }
+    std::int64_t UntitledNo() const { return commit_->Naming().untitled_no; }
+    // Marks names as used in this mail, as earlier parts would have.
+    void UseNames(const std::vector<std::string>& names);
+    // Where the output files go (a folder that need not exist).
+    void SetOutFolder(const std::string& folder);
 
     std::string OutFolder() const { return dir.Join("out"); }
     std::string Out(const std::string& name) const { return dir.Read("out/" + name); }
@@ -42,7 +57,15 @@ public:
     std::vector<std::string> OutNames() const { return dir.Names("out"); }
 
 private:
+    Reporter reporter_{host, 2, run_state.mail_count};
+    std::optional<DiskOutputFolder> output_;
+    std::optional<RunContext> run_;
+    std::unique_ptr<MailCommit> commit_;
+    MailReader reader_;
+    std::unique_ptr<ScanContext> ctx_;
+    std::string mail_base_;
     std::string prefix_;
+    std::string text_;
 };
 
 }  // namespace mervola::test

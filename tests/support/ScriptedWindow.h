@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory/MemoryWindow.h"
+#include "tests/support/MemoryWindow.h"
 
 namespace mervola::test {
 

@@ -20,7 +20,7 @@
 #include "platform/win32/WinText.h"
 #include "frontends/win32/BrowseForFolder.h"
 #include "frontends/win32/Win32Window.h"
-#include "settings/SettingsFile.h"
+#include "form/FormSettings.h"
 #include "tests/support/TempDir.h"
 #include "tests/win32/BoxWatcher.h"
 
@@ -227,8 +227,8 @@ TEST_F(Win32WindowTest, ClickOnStartRunsTheFolderAndUnlocksAfterTheCompletionBox
         locked_at_completion.push_back(!p.window.Enabled(Ctl::end_b));
     };
     p.Click(Ctl::start_b);
-    ASSERT_TRUE(PumpUntil([&] { return p.form.last_run != RunOutcome::None; }));
-    EXPECT_EQ(p.form.last_run, RunOutcome::Completed);
+    ASSERT_TRUE(PumpUntil([&] { return p.form.last_run.outcome != RunOutcome::None; }));
+    EXPECT_EQ(p.form.last_run.outcome, RunOutcome::Completed);
 
     const SeenBox& done = p.watcher.Seen().back();
     EXPECT_EQ(done.text, "完了しました。");
@@ -278,7 +278,7 @@ TEST_P(Win32StopTest, CloseIsRefusedDuringTheRunAndTheStopRequestAsksFirst) {
     p.Click(Ctl::start_b);
     ::PostMessageW(p.window.Handle(), WM_CLOSE, 0, 0);
     p.Click(Ctl::start_b);
-    ASSERT_TRUE(PumpUntil([&] { return p.form.last_run != RunOutcome::None; }));
+    ASSERT_TRUE(PumpUntil([&] { return p.form.last_run.outcome != RunOutcome::None; }));
 
     const SeenBox* ask = FindBox(p.watcher, "処理を中断しますか");
     ASSERT_NE(ask, nullptr);
@@ -287,7 +287,7 @@ TEST_P(Win32StopTest, CloseIsRefusedDuringTheRunAndTheStopRequestAsksFirst) {
     EXPECT_EQ(end_session, FALSE);  // no shutdown or log-off during a run either
     EXPECT_TRUE(end_b_locked);
     EXPECT_TRUE(::IsWindow(p.window.Handle()));
-    EXPECT_EQ(p.form.last_run, GetParam().outcome);
+    EXPECT_EQ(p.form.last_run.outcome, GetParam().outcome);
     EXPECT_EQ(p.form.st.mail_count, GetParam().mails_read);
     EXPECT_EQ(p.window.Caption(Ctl::start_b), "抽出開始");
 

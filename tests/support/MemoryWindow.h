@@ -1,5 +1,5 @@
 // A window whose controls live in memory, initialised from the form's layout.
-// The console window and the tests' scripted window build on it.
+// The tests' scripted window builds on it.
 #pragma once
 
 #include <map>

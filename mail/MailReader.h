@@ -1,14 +1,14 @@
-// Text file 1: a mail file read line by line. The file is read in large
-// blocks; each line is handed out as UTF-8 text decoded from CP932. A line
-// ends at CR, CR LF or LF; the end of the file is reached once the last line
-// has been read.
+// Text file 1: a mail read line by line from its source. The source is read
+// in large blocks; each line is handed out as UTF-8 text decoded from CP932. A
+// line ends at CR, CR LF or LF; the end is reached once the last line has been
+// read. One reader (and its block buffer) serves mail after mail.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/RawFile.h"
+#include "mail/MailSource.h"
 
 namespace mervola {
 
@@ -16,10 +16,10 @@ class MailReader {
 public:
     MailReader();
 
-    // Throws Failure with the OS's number.
-    void Open(const std::string& path);
+    // Starts reading source, which must outlive the reading (until Close).
+    void Open(MailSource& source);
     void Close() noexcept;
-    bool IsOpen() const { return file_.IsOpen(); }
+    bool IsOpen() const { return source_ != nullptr; }
 
     // True once no line is left (at once for an empty file).
     bool AtEnd();
@@ -48,7 +48,7 @@ public:
 private:
     bool Fill();
 
-    InputFile file_;
+    MailSource* source_ = nullptr;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;

@@ -1,4 +1,4 @@
-#include "platform/MailReader.h"
+#include "mail/MailReader.h"
 
 #include <bit>
 #include <cstdint>
@@ -66,13 +66,13 @@ std::size_t FindLineEnd(const char* p, std::size_t n, bool& high) {
 
 MailReader::MailReader() : buffer_(kBlockSize) {}
 
-void MailReader::Open(const std::string& path) {
+void MailReader::Open(MailSource& source) {
     Close();
-    file_.Open(path);
+    source_ = &source;
 }
 
 void MailReader::Close() noexcept {
-    file_.Close();
+    source_ = nullptr;
     pos_ = len_ = 0;
     eof_ = false;
     skip_lf_ = false;
@@ -83,14 +83,14 @@ void MailReader::Close() noexcept {
 
 bool MailReader::Fill() {
     if (eof_) return false;
-    len_ = file_.Read(buffer_.data(), buffer_.size());
+    len_ = source_->Read(buffer_.data(), buffer_.size());
     pos_ = 0;
     if (len_ == 0) eof_ = true;
     return len_ > 0;
 }
 
 bool MailReader::AtEnd() {
-    if (!file_.IsOpen()) return true;
+    if (source_ == nullptr) return true;
     if (pos_ == len_ && !Fill()) return true;
     if (skip_lf_ && buffer_[pos_] == '\n') {
         // the LF of a CR LF pair that straddled two blocks

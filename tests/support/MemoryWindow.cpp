@@ -1,4 +1,4 @@
-#include "platform/memory/MemoryWindow.h"
+#include "tests/support/MemoryWindow.h"
 
 #include "form/FormLayout.h"
 

@@ -1,0 +1,52 @@
+// The command line's side of a run: kekka_list goes to standard output, boxes
+// to standard error, progress to one rewritten line on a terminal. Yes/No
+// boxes are answered Yes with --yes and No without; a stop signal (Ctrl+C)
+// asks the run to stop before the next file, and its question is answered Yes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "run/RunHost.h"
+
+namespace mervola {
+
+class ConsoleHost final : public RunHost {
+public:
+    explicit ConsoleHost(bool assume_yes);
+    ~ConsoleHost();
+
+    // Stop signals from now on request a stop.
+    void CatchStopSignals();
+    // Whether a line could not be written to standard output.
+    bool OutputFailed() const { return output_failed_; }
+
+    Answer Ask(const std::string& text, Buttons buttons, Icon icon,
+               const std::string& title) override;
+    void ClearList() override {}
+    void AddListLine(const std::string& line) override;
+    void SetStatus(const std::string& text, bool repaint) override;
+    void SetProgressRange(std::int64_t max) override { progress_max_ = max; }
+    void ShowProgress(std::int64_t value) override;
+    void ShowRunning(bool) override {}
+    void EnableStart(bool) override {}
+    void LockSettings(bool) override {}
+    void Yield() override;
+    bool StopRequested() override;
+    void ClearStopRequest() override {}
+
+private:
+    void ShowProgressLine();
+    void EndProgressLine();
+
+    bool assume_yes_;
+    bool terminal_;
+    bool progress_shown_ = false;
+    bool output_failed_ = false;
+    bool stop_ = false;  // a stop signal, taken at the yield as a click would be
+    std::string status_;
+    std::int64_t progress_ = 0;
+    std::int64_t progress_max_ = 0;
+};
+
+}  // namespace mervola

@@ -1,0 +1,39 @@
+// Where attachments are written: each one into a file of its own under a
+// temporary name, which gets its final name once the part has ended. So a run
+// that is stopped or killed never leaves a cut file under a final name, and
+// the names can be given in the mails' order while the bytes are written in
+// any order.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace mervola {
+
+// The bytes of one attachment.
+class PartFile {
+public:
+    virtual ~PartFile() = default;
+    // Throws Failure.
+    virtual void Write(const char* data, std::size_t size) = 0;
+    // Flushes what is buffered and closes; throws Failure.
+    virtual void Close() = 0;
+    // The same, ignoring failures (a failure is being handled).
+    virtual void CloseQuietly() noexcept = 0;
+};
+
+class OutputFolder {
+public:
+    virtual ~OutputFolder() = default;
+    // A new, empty file for the next attachment. Throws Failure.
+    virtual std::unique_ptr<PartFile> Begin() = 0;
+    // Gives a closed file its final name in the folder (without folder),
+    // replacing an older file of that name. Failure 52 for a name the file
+    // system refuses; the file then keeps its temporary name.
+    virtual void Name(PartFile& file, const std::string& file_name) = 0;
+    // Removes a file that will get no name.
+    virtual void Discard(PartFile& file) noexcept = 0;
+};
+
+}  // namespace mervola

@@ -1,0 +1,30 @@
+// What the scan of one mail keeps while it reads: the line, its number, the
+// boundary stack and the message being assembled; reset when a mail is opened.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "mail/MailReader.h"
+#include "mail/OutputFolder.h"
+#include "mail/ScanSink.h"
+
+namespace mervola {
+
+struct ScanContext {
+    ScanContext(MailReader& reader, OutputFolder& output_folder, ScanSink& report_sink)
+        : mail(reader), output(output_folder), sink(report_sink) {}
+
+    MailReader& mail;        // file 1
+    OutputFolder& output;
+    ScanSink& sink;
+
+    std::string cur_line;    // the line last read
+    std::int64_t line_no = 0;  // number of cur_line, from 1
+    std::array<std::string, 4> boundaries;  // entry 0 the top level
+    int depth = 0;           // innermost boundary; -1 closed, 4 overflowed
+    std::string report_msg;  // the message being assembled
+};
+
+}  // namespace mervola

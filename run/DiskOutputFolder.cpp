@@ -1,0 +1,78 @@
+#include "run/DiskOutputFolder.h"
+
+#include <chrono>
+#include <random>
+
+#include "platform/ByteWriter.h"
+#include "platform/Failure.h"
+#include "platform/Folder.h"
+#include "platform/RawFile.h"
+#include "platform/System.h"
+
+namespace mervola {
+
+namespace {
+
+constexpr std::string_view kTempPrefix = ".mervola-";
+constexpr std::string_view kTempSuffix = ".part";
+
+class DiskPartFile final : public PartFile {
+public:
+    explicit DiskPartFile(std::string path) : path_(std::move(path)) { out_.Create(path_); }
+    void Write(const char* data, std::size_t size) override { out_.Write(data, size); }
+    void Close() override { out_.Close(); }
+    void CloseQuietly() noexcept override { out_.CloseQuietly(); }
+    const std::string& Path() const { return path_; }
+    void Renamed(std::string path) { path_ = std::move(path); }
+
+private:
+    std::string path_;
+    ByteWriter out_;
+};
+
+std::string RunTag() {
+    std::random_device seed;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    std::mt19937_64 mix(seed() ^ static_cast<std::uint64_t>(now));
+    constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string tag;
+    for (int i = 0; i < 8; ++i) tag += kDigits[mix() % 36];
+    return tag;
+}
+
+}  // namespace
+
+DiskOutputFolder::DiskOutputFolder(std::string folder)
+    : folder_(std::move(folder)), run_tag_(RunTag()) {}
+
+std::unique_ptr<PartFile> DiskOutputFolder::Begin() {
+    const std::uint64_t n = next_.fetch_add(1, std::memory_order_relaxed);
+    std::string name = std::string(kTempPrefix) + run_tag_ + "-" + std::to_string(n) +
+                       std::string(kTempSuffix);
+    return std::make_unique<DiskPartFile>(sys::Join(folder_, name));
+}
+
+void DiskOutputFolder::Name(PartFile& file, const std::string& file_name) {
+    auto& disk = static_cast<DiskPartFile&>(file);
+    std::string final_path = sys::Join(folder_, file_name);
+    RenameReplacing(disk.Path(), final_path);
+    disk.Renamed(std::move(final_path));
+}
+
+void DiskOutputFolder::Discard(PartFile& file) noexcept {
+    auto& disk = static_cast<DiskPartFile&>(file);
+    disk.CloseQuietly();
+    RemoveQuietly(disk.Path());
+}
+
+void DiskOutputFolder::RemoveLeftovers(const std::string& folder) {
+    const std::string pattern = std::string(kTempPrefix) + "*" + std::string(kTempSuffix);
+    try {
+        for (const std::string& name : folder::ListFiles(folder, pattern))
+            RemoveQuietly(sys::Join(folder, name));
+    } catch (const Failure&) {
+        // A folder that cannot be listed will say so when the run writes into it.
+    }
+}
+
+}  // namespace mervola

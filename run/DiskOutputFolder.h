@@ -1,0 +1,32 @@
+// The output folder on disk: each attachment is written to a file of its own
+// under a temporary name, then renamed. Temporary names hold no "_", which
+// every output file name does (MT and TM both join with it), so they never
+// clash with an attachment and are never taken up by the size check.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "mail/OutputFolder.h"
+
+namespace mervola {
+
+class DiskOutputFolder final : public OutputFolder {
+public:
+    explicit DiskOutputFolder(std::string folder);
+
+    std::unique_ptr<PartFile> Begin() override;
+    void Name(PartFile& file, const std::string& file_name) override;
+    void Discard(PartFile& file) noexcept override;
+
+    // Removes the temporary files that a run that was killed left in folder.
+    static void RemoveLeftovers(const std::string& folder);
+
+private:
+    std::string folder_;
+    std::string run_tag_;  // tells this run's temporary files from another's
+    std::atomic<std::uint64_t> next_{0};
+};
+
+}  // namespace mervola

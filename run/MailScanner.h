@@ -1,0 +1,39 @@
+// Scans the mails of a run and hands each one's results to its commit, in
+// the enumeration order: at once, on the run's thread (one job), or read
+// ahead by worker threads and replayed in order (several jobs).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mail/OutputFolder.h"
+#include "mail/ScanSink.h"
+#include "run/RunHost.h"
+#include "run/RunOptions.h"
+
+namespace mervola {
+
+struct MailJob {
+    std::string name;       // the file's name in the mail folder
+    std::string path;       // set for a mail file
+    bool is_mail = false;
+    std::string mail_base;  // the name without its extension
+};
+
+class MailScanner {
+public:
+    virtual ~MailScanner() = default;
+    // Hands everything the scan of mail i (a mail job) gives to sink, which
+    // commits it. Called for the mails in order, each once.
+    virtual void Commit(std::size_t i, ScanSink& sink) = 0;
+    // The run stops: nothing more is committed, and what was scanned ahead is removed.
+    virtual void Cancel() noexcept = 0;
+};
+
+std::unique_ptr<MailScanner> MakeMailScanner(const std::vector<MailJob>& jobs,
+                                             OutputFolder& output, const RunOptions& options,
+                                             RunHost& host);
+
+}  // namespace mervola
