@@ -12,6 +12,12 @@
 
 namespace mervola {
 
+// How mails are read: as the strict rules have it, or in the extended mode
+// (拡張モード), which also takes what real mail needs beyond them.
+struct ScanOptions {
+    bool extended = false;
+};
+
 struct ScanContext {
     ScanContext(MailReader& reader, OutputFolder& output_folder, ScanSink& report_sink)
         : mail(reader), output(output_folder), sink(report_sink) {}
@@ -19,6 +25,7 @@ struct ScanContext {
     MailReader& mail;        // file 1
     OutputFolder& output;
     ScanSink& sink;
+    ScanOptions options;
 
     std::string cur_line;    // the line last read
     std::int64_t line_no = 0;  // number of cur_line, from 1

@@ -2,14 +2,15 @@
 #pragma once
 
 #include "mail/MailReader.h"
+#include "mail/ScanContext.h"
 #include "run/MailScanner.h"
 
 namespace mervola {
 
 class InlineScanner final : public MailScanner {
 public:
-    InlineScanner(const std::vector<MailJob>& jobs, OutputFolder& output)
-        : jobs_(jobs), output_(output) {}
+    InlineScanner(const std::vector<MailJob>& jobs, OutputFolder& output, ScanOptions options)
+        : jobs_(jobs), output_(output), options_(options) {}
 
     void Commit(std::size_t i, ScanSink& sink) override;
     void Cancel() noexcept override {}
@@ -17,6 +18,7 @@ public:
 private:
     const std::vector<MailJob>& jobs_;
     OutputFolder& output_;
+    ScanOptions options_;
     MailReader reader_;
 };
 
