@@ -18,7 +18,7 @@ if(WIN32)
     file(GLOB manual_images CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.png)
     # --self-contained puts the screenshots into the page: one file to ship.
     add_custom_command(OUTPUT ${manual_html}
-      COMMAND ${MERVOLA_PANDOC} --from=gfm --to=html5 --standalone --self-contained
+      COMMAND ${MERVOLA_PANDOC} --from=gfm --to=html5 --standalone --self-contained --quiet
         --metadata=lang:ja --metadata=pagetitle:Mervola
         --resource-path=${PROJECT_SOURCE_DIR}/docs/ja
         --output=${manual_html} ${PROJECT_SOURCE_DIR}/docs/ja/manual.md
