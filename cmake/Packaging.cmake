@@ -73,6 +73,17 @@ else()
     DEPENDS ${changelog} VERBATIM)
   add_custom_target(mervola-changelog ALL DEPENDS ${changelog}.gz)
   install(FILES ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mervola)
+
+  # The window's man page (the command line's comes with its own rules).
+  if(TARGET mervola)
+    set(window_man ${PROJECT_BINARY_DIR}/packaging/mervola.1)
+    add_custom_command(OUTPUT ${window_man}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/frontends/qt/mervola.1 ${window_man}
+      COMMAND ${MERVOLA_GZIP} -9nf ${window_man}
+      DEPENDS ${PROJECT_SOURCE_DIR}/frontends/qt/mervola.1 VERBATIM)
+    add_custom_target(mervola-man ALL DEPENDS ${window_man}.gz)
+    install(FILES ${window_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
 endif()
 
 include(CPack)
