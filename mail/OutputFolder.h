@@ -11,6 +11,10 @@
 
 namespace mervola {
 
+// Thrown by a write when the run is stopping: not a failure of the part, so
+// no handler of the scan takes it; it ends the scan of the mail.
+struct ScanCancelled {};
+
 // The bytes of one attachment.
 class PartFile {
 public:
@@ -34,6 +38,8 @@ public:
     virtual void Name(PartFile& file, const std::string& file_name) = 0;
     // Removes a file that will get no name.
     virtual void Discard(PartFile& file) noexcept = 0;
+    // The run is stopping: from now on writes may throw ScanCancelled.
+    virtual void Cancel() noexcept {}
 };
 
 }  // namespace mervola

@@ -4,11 +4,12 @@
 
 namespace mervola {
 
-ByteWriter::ByteWriter() : buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+ByteWriter::ByteWriter() = default;
 
 void ByteWriter::Create(const std::string& path) {
     CloseQuietly();
     file_.Create(path);
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
 }
 
 void ByteWriter::Write(const char* data, std::size_t size) {
@@ -38,6 +39,7 @@ void ByteWriter::Close() {
         throw;
     }
     file_.Close();
+    buffer_.reset();
 }
 
 void ByteWriter::CloseQuietly() noexcept {
@@ -50,6 +52,7 @@ void ByteWriter::CloseQuietly() noexcept {
     } catch (...) {
     }
     file_.CloseQuietly();
+    buffer_.reset();
 }
 
 }  // namespace mervola

@@ -33,7 +33,9 @@ public:
 private:
     OutputFile file_;
     static constexpr std::size_t kBufferSize = 1 << 16;
-    std::unique_ptr<char[]> buffer_;  // left uninitialised: one is made per output file
+    // Left uninitialised; held only while a file is open, so that a closed
+    // writer waiting to be named costs no buffer.
+    std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
 };
 

@@ -18,16 +18,36 @@ constexpr std::string_view kTempSuffix = ".part";
 
 class DiskPartFile final : public PartFile {
 public:
-    explicit DiskPartFile(std::string path) : path_(std::move(path)) { out_.Create(path_); }
-    void Write(const char* data, std::size_t size) override { out_.Write(data, size); }
+    DiskPartFile(std::string path, const std::atomic<bool>& cancelled)
+        : path_(std::move(path)), cancelled_(cancelled) {
+        out_.Create(path_);
+    }
+    // A file that got no name is never left behind, whatever ended its part.
+    ~DiskPartFile() override {
+        if (!named_) Remove();
+    }
+    void Write(const char* data, std::size_t size) override {
+        if (cancelled_.load(std::memory_order_relaxed)) throw ScanCancelled{};
+        out_.Write(data, size);
+    }
     void Close() override { out_.Close(); }
     void CloseQuietly() noexcept override { out_.CloseQuietly(); }
     const std::string& Path() const { return path_; }
-    void Renamed(std::string path) { path_ = std::move(path); }
+    void Named(std::string path) {
+        path_ = std::move(path);
+        named_ = true;
+    }
+    void Remove() noexcept {
+        out_.CloseQuietly();
+        RemoveQuietly(path_);
+        named_ = true;  // nothing left to remove
+    }
 
 private:
     std::string path_;
+    const std::atomic<bool>& cancelled_;
     ByteWriter out_;
+    bool named_ = false;
 };
 
 std::string RunTag() {
@@ -49,20 +69,18 @@ std::unique_ptr<PartFile> DiskOutputFolder::Begin() {
     const std::uint64_t n = next_.fetch_add(1, std::memory_order_relaxed);
     std::string name = std::string(kTempPrefix) + run_tag_ + "-" + std::to_string(n) +
                        std::string(kTempSuffix);
-    return std::make_unique<DiskPartFile>(sys::Join(folder_, name));
+    return std::make_unique<DiskPartFile>(sys::Join(folder_, name), cancelled_);
 }
 
 void DiskOutputFolder::Name(PartFile& file, const std::string& file_name) {
     auto& disk = static_cast<DiskPartFile&>(file);
     std::string final_path = sys::Join(folder_, file_name);
     RenameReplacing(disk.Path(), final_path);
-    disk.Renamed(std::move(final_path));
+    disk.Named(std::move(final_path));
 }
 
 void DiskOutputFolder::Discard(PartFile& file) noexcept {
-    auto& disk = static_cast<DiskPartFile&>(file);
-    disk.CloseQuietly();
-    RemoveQuietly(disk.Path());
+    static_cast<DiskPartFile&>(file).Remove();
 }
 
 void DiskOutputFolder::RemoveLeftovers(const std::string& folder) {

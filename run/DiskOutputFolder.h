@@ -20,6 +20,10 @@ public:
     void Name(PartFile& file, const std::string& file_name) override;
     void Discard(PartFile& file) noexcept override;
 
+    // From now on every write throws ScanCancelled: the run is stopping and
+    // what is being written will never be named.
+    void Cancel() noexcept override { cancelled_.store(true, std::memory_order_relaxed); }
+
     // Removes the temporary files that a run that was killed left in folder.
     static void RemoveLeftovers(const std::string& folder);
 
@@ -27,6 +31,7 @@ private:
     std::string folder_;
     std::string run_tag_;  // tells this run's temporary files from another's
     std::atomic<std::uint64_t> next_{0};
+    std::atomic<bool> cancelled_{false};
 };
 
 }  // namespace mervola

@@ -1,0 +1,74 @@
+// Several mails at once: worker threads scan the mails ahead of the commit,
+// each into a buffer of its own; the run's thread replays every buffer in
+// the enumeration order into the mail's commit, which names the files and
+// reports. So the results are those of one mail after another, whatever the
+// order the workers finish in.
+//
+// Memory stays bounded: at most a fixed number of mails are in flight, and a
+// worker whose mail's buffer is full waits until the commit drains it (the
+// commit drains the mail it is at as the worker goes, so that one never waits
+// for long).
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "mail/ScanContext.h"
+#include "run/MailScanner.h"
+
+namespace mervola {
+
+class ParallelScanner final : public MailScanner {
+public:
+    ParallelScanner(const std::vector<MailJob>& jobs, OutputFolder& output, ScanOptions options,
+                    RunHost& host, int workers);
+    ~ParallelScanner() override;
+
+    void Commit(std::size_t i, ScanSink& sink) override;
+    void Cancel() noexcept override;
+
+private:
+    struct ReportEvent {
+        std::string message;
+        ReportCode code;
+    };
+    struct NoticeEvent {
+        std::string text;
+    };
+    using Event = std::variant<ReportEvent, PartResult, NoticeEvent>;
+
+    // What one mail's scan handed over and the commit has not taken yet.
+    struct MailBuffer {
+        std::deque<Event> events;
+        std::size_t bytes = 0;   // a rough size of what events hold
+        bool done = false;
+        std::exception_ptr failure;  // an unexpected failure of the worker
+    };
+    class BufferSink;
+
+    void Work();
+    // Adds an event; waits while the buffer is full and the run goes on.
+    void Push(std::size_t i, Event event, std::size_t bytes);
+
+    const std::vector<MailJob>& jobs_;
+    OutputFolder& output_;
+    ScanOptions options_;
+    RunHost& host_;
+    std::size_t window_;  // mails in flight at most
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<MailBuffer> buffers_;  // one per job
+    std::size_t next_ = 0;       // the next job a worker takes
+    std::size_t committing_ = 0; // the job the commit is at (or will be)
+    bool cancelled_ = false;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace mervola
