@@ -22,8 +22,8 @@ const B64Table& Base64Table() {
     return table;
 }
 
-// A character of a charset label: printable ASCII without the RFC 2047
-// specials that cannot stand in one ("/" and ":" can, as in iso-10646/utf-8).
+// A character of a charset label: printable ASCII but for the characters
+// RFC 2047 keeps out of labels ("/" and ":" may stand, as in iso-10646/utf-8).
 bool IsLabelChar(char c) {
     if (c <= ' ' || c > '~') return false;
     return std::string_view("()<>@,;\"[]?=").find(c) == std::string_view::npos;

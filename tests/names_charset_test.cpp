@@ -51,7 +51,6 @@ TEST(Charset, ReadsEverySetOfTheTable) {
         {C::Koi8U, "\xFA\xD7\xA6\xD4_\xA7.doc", "Звіт_ї.doc"},
         {C::Gb2312, "\xB1\xA8\xB8\xE6.doc", "报告.doc"},
         {C::Gbk, "\x88\xF3\xB8\xE6_\xE9\x46.doc", "報告_镕.doc"},
-        {C::Gb18030, "\xB1\xA8\xB8\xE6_\x94\x39\xFC\x36.doc", "报告_😀.doc"},
         {C::Big5, "\xB3\xF8\xA7i.doc", "報告.doc"},
         {C::EucKr, "\xBA\xB8\xB0\xED\xBC\xAD.hwp", "보고서.hwp"},
         {C::Cp949, "\xBA\xB8\xB0\xED\xBC\xAD_\x8C\x63.hwp", "보고서_똠.hwp"},
@@ -68,6 +67,15 @@ TEST(Charset, ReadsEverySetOfTheTable) {
         EXPECT_TRUE(charset::Supported(s.id)) << s.text;
         EXPECT_EQ(charset::ToUtf8(s.id, s.bytes), s.text) << s.text;
     }
+}
+
+// Wine has no code page 54936; Windows and iconv have.
+TEST(Charset, ReadsGb18030FourByteCharacters) {
+#ifdef _WIN32
+    if (!charset::Supported(C::Gb18030)) GTEST_SKIP() << "no code page 54936 on this system";
+#endif
+    EXPECT_EQ(charset::ToUtf8(C::Gb18030, "\xB1\xA8\xB8\xE6_\x94\x39\xFC\x36.doc"), "报告_😀.doc");
+    EXPECT_EQ(charset::ToUtf8(C::Gb18030, "\x94\x39\xFC"), std::nullopt);
 }
 
 TEST(Charset, RefusesInvalidBytesInsteadOfReplacingThem) {
