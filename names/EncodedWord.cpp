@@ -30,13 +30,6 @@ std::optional<std::string> FirstWordText(const std::string& text, std::string_vi
     return text.substr(start, q - start);
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // The character that a byte is on its own in CP932. A lead byte, and the
 // bytes that are no character of their own (0x80, 0xA0, 0xFD-0xFF), give
 // nothing, so that their escape stays as written.
@@ -47,6 +40,13 @@ std::optional<std::string> SingleByteChar(unsigned char byte) {
 }
 
 }  // namespace
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
 
 std::string DecodeQWord(const std::string& text) {
     const std::optional<std::string> word = FirstWordText(text, kQPrefix);
@@ -87,36 +87,44 @@ std::string DecodeBWord(const std::string& text, const B64Table& table) {
     return name;
 }
 
-std::string DecodeBase64Jis(const std::string& text, const B64Table& table) {
-    std::vector<std::uint8_t> bytes;
+std::optional<std::string> Base64Bytes(std::string_view text, const B64Table& table) {
+    std::string bytes;
     bytes.reserve(text.size() * 3 / 4 + 1);
     std::uint8_t group[4] = {0, 0, 0, 0};
     int at = 0;
     for (std::size_t pos = 0; pos < text.size();) {
         char32_t cp = 0;
         pos += utf8::SequenceLength(text, pos, &cp);
-        // A double-byte character cannot be a base64 digit: the name stays as written.
+        // A double-byte character cannot be a base64 digit.
         const std::optional<unsigned char> code = cp932::SingleByteOf(cp);
-        if (!code) return {};
+        if (!code) return std::nullopt;
         const std::uint8_t v = table[*code];
         if (v == kB64Pad) break;
-        if (v == kB64Invalid) return {};
+        if (v == kB64Invalid) return std::nullopt;
         group[at] = v;
         switch (at) {
             case 0:
                 break;
             case 1:
-                bytes.push_back(static_cast<std::uint8_t>(group[0] * 4 + group[1] / 16));
+                bytes.push_back(static_cast<char>(group[0] * 4 + group[1] / 16));
                 break;
             case 2:
-                bytes.push_back(static_cast<std::uint8_t>((group[1] % 16) * 16 + group[2] / 4));
+                bytes.push_back(static_cast<char>((group[1] % 16) * 16 + group[2] / 4));
                 break;
             case 3:
-                bytes.push_back(static_cast<std::uint8_t>((group[2] % 4) * 64 + group[3]));
+                bytes.push_back(static_cast<char>((group[2] % 4) * 64 + group[3]));
                 break;
         }
         at = (at + 1) % 4;
     }
+    return bytes;
+}
+
+std::string DecodeBase64Jis(const std::string& text, const B64Table& table) {
+    const std::optional<std::string> decoded = Base64Bytes(text, table);
+    // Nothing to make a name of: the name stays as written.
+    if (!decoded) return {};
+    const std::vector<std::uint8_t> bytes(decoded->begin(), decoded->end());
     if (bytes.empty()) return {};
 
     std::vector<std::uint8_t> sjis;

@@ -1,7 +1,9 @@
 // Attachment names written as "=?iso-8859-1?q?" and "=?iso-2022-jp?b?" words.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "mail/B64Table.h"
 
@@ -11,5 +13,13 @@ std::string DecodeQWord(const std::string& text);
 std::string UnescapeHex(const std::string& text);
 std::string DecodeBWord(const std::string& text, const B64Table& table);
 std::string DecodeBase64Jis(const std::string& text, const B64Table& table);
+
+// The pieces that every encoded word shares.
+// The value of a hexadecimal digit (either case), or -1.
+int HexValue(char c);
+// The bytes of base64 text: each digit after the first of a group gives its
+// byte at once, reading stops at the first "=", no padding is needed; nothing
+// when a character outside the alphabet comes first.
+std::optional<std::string> Base64Bytes(std::string_view text, const B64Table& table);
 
 }  // namespace mervola
