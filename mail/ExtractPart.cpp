@@ -3,11 +3,10 @@
 #include <optional>
 #include <string_view>
 
-#include "mail/B64Table.h"
 #include "mail/DecodeBody.h"
 #include "mail/HeaderValue.h"
 #include "mail/ScanMailFile.h"
-#include "names/EncodedWord.h"
+#include "mail/PartName.h"
 #include "platform/Failure.h"
 #include "text/TextUtil.h"
 
@@ -19,7 +18,8 @@ struct PartHeaders {
     std::string type;
     std::string name;       // without its extension
     std::string extension;  // from the last "." on, or empty
-    bool named = false;
+    bool named = false;     // a name was given, if maybe undecodable
+    bool undecodable = false;
     std::string encoding;
 };
 
@@ -30,22 +30,6 @@ std::string CutType(std::string_view line, std::size_t p) {
     const std::size_t semi = value.find(';', 1);
     if (semi != std::string_view::npos) value = TrimBlanks(value.substr(0, semi));
     return std::string(value);
-}
-
-// The value after "name=" at p: quoted up to the next double quote (an
-// unclosed quote runs to the end of the line), else up to the first ";" after
-// its first character. Nothing is trimmed.
-std::string CutName(std::string_view line, std::size_t p) {
-    const std::size_t s = p + kName.size();
-    if (s >= line.size()) return {};
-    if (line[s] == '"') {
-        const std::size_t close = line.find('"', s + 1);
-        return std::string(line.substr(s + 1, close == std::string_view::npos
-                                                   ? std::string_view::npos
-                                                   : close - s - 1));
-    }
-    const std::size_t semi = line.find(';', s + 1);
-    return std::string(line.substr(s, semi == std::string_view::npos ? semi : semi - s));
 }
 
 // The extension is the text from the last "." on, unless that "." is the first character.
@@ -64,6 +48,7 @@ void SplitExtension(std::string raw, PartHeaders& h) {
 // nothing when a base64 body follows (cur_line then holds the empty line).
 std::optional<ReportCode> ReadPartHeaders(ScanContext& ctx, PartHeaders& h) {
     ScanContext& st = ctx;
+    PartNameReader names(ctx.options.extended);
     for (;;) {
         if (ctx.mail.AtEnd()) {
             st.report_msg += "not found content-type end cr/lf!";
@@ -77,11 +62,7 @@ std::optional<ReportCode> ReadPartHeaders(ScanContext& ctx, PartHeaders& h) {
             const std::size_t p = FindNoCase(line, kContentType);
             if (p != std::string::npos) h.type = CutType(line, p);
         }
-        if (h.name.empty()) {
-            const std::size_t p = FindNoCase(line, kName);
-            if (p != std::string::npos)
-                SplitExtension(DecodeBWord(DecodeQWord(CutName(line, p)), kB64Table), h);
-        }
+        names.Line(line, ctx.mail.RawLine());
         if (const std::size_t p = FindNoCase(line, kTransferEncoding); p != std::string::npos)
             h.encoding = ValueAfterKeyword(line, p, kTransferEncoding.size());
         if (const std::size_t p = FindNoCase(line, kBoundary); p != std::string::npos) {
@@ -96,8 +77,12 @@ std::optional<ReportCode> ReadPartHeaders(ScanContext& ctx, PartHeaders& h) {
         }
     }
 
+    PartNameReader::Name name = names.Finish();
+    h.named = name.named;
+    h.undecodable = name.undecodable;
+    SplitExtension(std::move(name.text), h);
     if (EqualsNoCase(h.encoding, "base64")) return std::nullopt;
-    if (h.name.empty()) st.report_msg += "not found name info!";
+    if (!h.named) st.report_msg += "not found name info!";
     if (h.encoding.empty()) {
         st.report_msg += "not found encoding info!";
         return code::kNoEncoding;
@@ -126,7 +111,7 @@ PartEnd ExtractPart(ScanContext& ctx) {
     try {
         PartHeaders h;
         if (const std::optional<ReportCode> ended = ReadPartHeaders(ctx, h)) return {*ended};
-        part.untitled = h.name.empty();
+        part.untitled = h.name.empty() || h.undecodable;
         part.name = BareFileName(h.name);
         part.extension = std::move(h.extension);
         part.type = std::move(h.type);

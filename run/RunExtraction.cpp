@@ -202,6 +202,8 @@ RunResult Run::Go() {
     host_.ClearList();
     host_.ShowRunning(true);
     host_.LockSettings(true);
+    // A log tells how it was made: the extended mode says so first.
+    if (options_.extended) reporter_.WriteLog("＜拡張モード＞");
     reporter_.WriteLog("メールフォルダ(" + mail_folder + ")->出力フォルダ(" + st_.out_folder + ")");
     reporter_.WriteLog("＜抽出開始＞");
 

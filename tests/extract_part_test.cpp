@@ -145,7 +145,8 @@ TEST(ExtractPart, NamesAndTypesOfBase64Parts) {
         {"leading dot is no extension", {"name=.profile", kB64}, "m_.profile", "[.profile]"},
         {"trailing dot", {"name=x.", kB64}, "", "[x.]"},  // Windows drops a trailing dot
         {"name ending in a slash", {"Content-Type: image/jpeg; name=\"dir/\"", kB64}, "m_", "[]"},
-        {"undecoded encoded word", {"name=\"=?utf-8?B?w6k=?=\"", kB64}, "m_=", "[=]"},
+        {"a UTF-8 encoded word", {"name=\"=?utf-8?B?w6k=?=\"", kB64}, "m_é", "[é]"},
+        {"an encoded word of an unknown charset", {"name=\"=?x-none?B?w6k=?=\"", kB64}, "m_untitled(0)", "[untitled(0)]"},
         {"ISO-2022-JP encoded word",
          {"Content-Type: text/plain; name=\"=?iso-2022-jp?b?GyRCRnxLXDhsJE5MPkEwGyhCLnR4dA==?=\"", kB64},
          "m_日本語の名前.txt", "[日本語の名前.txt]"},

@@ -82,16 +82,16 @@ TEST(JapaneseNames, EncodedWordCasesAsLogged) {
     ExtractEach({
         {"=?iso-2022-jp?b?GyRCJEYkOSRIGyhC?=", "てすと"},
         {"=?ISO-2022-JP?B?GyRCJEYkOSRIGyhC?=", "てすと"},
-        {"x=?iso-2022-jp?b?GyRCJEYkOSRIGyhC?=.txt", "てすと"},
+        {"x=?iso-2022-jp?b?GyRCJEYkOSRIGyhC?=.txt", "xてすと.txt"},  // the text around a word stays
         {"=?iso-2022-jp?b?GyRCJEYkOSRIGyhC=AAAA?=", "てすと"},
         {"=?iso-2022-jp?b?YWJjLnR4dA==?=", "abc.txt"},
-        {"=?iso-2022-jp?b?GyRC JEYk?=", "="},
-        {"=?iso-2022-jp?b?GyRCJEYkOSRIGyhC", "GyRCJEYkOSRIGyhC"},
-        {"=?iso-2022-jp?b?\?=", "="},
-        {"=?iso-2022-jp?b?GyRCRnxL?=.txt", "=.txt"},
+        {"=?iso-2022-jp?b?GyRC JEYk?=", "untitled(0)"},  // undecodable: no remains of the syntax
+        {"=?iso-2022-jp?b?GyRCJEYkOSRIGyhC", "untitled(0)"},  // a word never closed
+        {"=?iso-2022-jp?b?\?=", "untitled(0)"},  // decodes to nothing: a nameless part
+        {"=?iso-2022-jp?b?GyRCRnxL?=.txt", "untitled(0)"},  // one byte left in double-byte mode
         {"=?iso-8859-1?q?a=41b?=", "aAb"},
         {"=?iso-8859-1?q?a=41?=", "aA"},
-        {"abc=?ISO-8859-1?Q?x_y=3D=4a?=def", "x_y=J"},
+        {"abc=?ISO-8859-1?Q?x_y=3D=4a?=def", "abcx_y=Jdef"},
         {"=?iso-8859-1?q?=3D41x?=", "=41x"},
         {"=?iso-8859-1?q?=ZZ=41x?=", "=ZZAx"},
         {"=?iso-8859-1?q?\?=", "untitled(0)"},

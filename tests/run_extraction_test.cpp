@@ -12,6 +12,7 @@
 #include "platform/System.h"
 #include "tests/support/MailRun.h"
 #include "tests/support/MemoryOutput.h"
+#include "tests/support/RecordingHost.h"
 #include "tests/support/RecordingSink.h"
 
 namespace mervola {
@@ -292,6 +293,29 @@ TEST(ScanMailFile, MailThatCannotBeOpenedIsReportedWithTheOsNumber) {
     EXPECT_EQ(sink.events[0].text, "gone.eml(不明エラー)*2");
     EXPECT_EQ(sink.events[0].code, code::kUnexpected);
     EXPECT_FALSE(reader.IsOpen());
+}
+
+}  // namespace
+}  // namespace mervola
+
+namespace mervola {
+namespace {
+
+// A log tells how it was made: the extended mode is its first line, and only then.
+TEST(RunExtraction, TheExtendedModeIsTheLogsFirstLine) {
+    for (const bool extended : {false, true}) {
+        SCOPED_TRACE(extended);
+        MailRun run;
+        AddPlainMail(run, "a.eml");
+        RunOptions options = run.form.ReadOptions();
+        options.extended = extended;
+        test::RecordingHost host;
+        EXPECT_EQ(RunExtraction(options, host).outcome, RunOutcome::Completed);
+        const std::vector<std::string> log = run.LogLines();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log[0] == "＜拡張モード＞", extended);
+        EXPECT_EQ(log[extended ? 1 : 0].rfind("メールフォルダ(", 0), 0u);
+    }
 }
 
 }  // namespace

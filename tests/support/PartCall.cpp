@@ -44,6 +44,7 @@ ReportCode PartCall::RunBytes(const std::string& after_delimiter, int depth,
     dir.Write("m.eml", "--" + boundary + "\r\n" + after_delimiter);
     FileSource source(dir.Join("m.eml"));
     ctx_ = std::make_unique<ScanContext>(reader_, *output_, *commit_);
+    ctx_->options.extended = options.extended;
     reader_.Open(source);
     ReadMailLine(*ctx_);
     ctx_->depth = depth;

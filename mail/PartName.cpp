@@ -1,0 +1,124 @@
+#include "mail/PartName.h"
+
+#include "mail/HeaderParams.h"
+#include "mail/HeaderValue.h"
+#include "names/NameWords.h"
+#include "names/ParamName.h"
+#include "text/TextUtil.h"
+
+namespace mervola {
+
+namespace {
+
+// The value after "name=" (value holds the text from there on): quoted up to
+// the next double quote (an unclosed quote runs to the end), else up to the
+// first ";" after its first character. Nothing is trimmed. open: the value
+// reached the end without its closing quote, or unquoted, with an encoded
+// word's "?=" at the end: the next line may go on with it.
+std::string CutNameValue(std::string_view value, bool& open) {
+    open = false;
+    if (value.empty()) return {};
+    if (value[0] == '"') {
+        const std::size_t close = value.find('"', 1);
+        open = close == std::string_view::npos;
+        return std::string(value.substr(1, open ? std::string_view::npos : close - 1));
+    }
+    const std::size_t semi = value.find(';', 1);
+    if (semi != std::string_view::npos) return std::string(value.substr(0, semi));
+    open = TrimBlanks(value).ends_with("?=");
+    return std::string(value);
+}
+
+bool BeginsWithBlank(std::string_view line) { return !line.empty() && IsBlank(line.front()); }
+
+// The header field's name, lower case ("content-type"), or "" for a line without a colon.
+std::string FieldName(std::string_view field) {
+    const std::size_t colon = field.find(':');
+    if (colon == std::string_view::npos) return {};
+    return AsciiLower(TrimBlanks(field.substr(0, colon)));
+}
+
+}  // namespace
+
+void PartNameReader::Decide(const std::string& cut) {
+    const std::optional<std::string> decoded = DecodeNameWords(cut, NameRules::Strict);
+    if (!decoded) {
+        name_.named = true;
+        name_.undecodable = true;
+    } else if (!decoded->empty()) {
+        name_.named = true;
+        name_.text = *decoded;
+    }
+    // A name that decodes to nothing is no name: a later one may still come.
+}
+
+void PartNameReader::FinishFolded() {
+    bool open = false;
+    const std::string cut = CutNameValue(*folded_, open);
+    folded_.reset();
+    Decide(cut);
+}
+
+void PartNameReader::Line(std::string_view text, std::string_view raw) {
+    if (extended_) {
+        if (BeginsWithBlank(raw) && !fields_.empty()) {
+            fields_.back() += raw;  // RFC 5322 unfolding: the line end goes
+        } else {
+            fields_.emplace_back(raw);
+        }
+        return;
+    }
+    if (folded_) {
+        if (BeginsWithBlank(text)) {
+            *folded_ += text;
+            bool open = false;
+            CutNameValue(*folded_, open);
+            if (!open) FinishFolded();
+            return;
+        }
+        FinishFolded();
+    }
+    if (name_.named) return;
+    const std::size_t p = FindNoCase(text, kName);
+    if (p == std::string_view::npos) return;
+    const std::string_view value = text.substr(p + kName.size());
+    bool open = false;
+    const std::string cut = CutNameValue(value, open);
+    if (open) {
+        folded_ = std::string(value);
+    } else {
+        Decide(cut);
+    }
+}
+
+PartNameReader::Name PartNameReader::FromHeaders() const {
+    std::optional<HeaderParams> type, disposition;
+    for (const std::string& field : fields_) {
+        const std::string name = FieldName(field);
+        std::optional<HeaderParams>* slot = name == "content-type"          ? &type
+                                            : name == "content-disposition" ? &disposition
+                                                                            : nullptr;
+        if (slot && !*slot) *slot = ParseHeaderParams(std::string_view(field).substr(field.find(':') + 1));
+    }
+    Name n;
+    const std::optional<NameParam> param =
+        ChooseNameParam(disposition ? &*disposition : nullptr, type ? &*type : nullptr);
+    if (!param) return n;
+    const std::optional<std::string> decoded = DecodeNameParam(*param);
+    if (!decoded) {
+        n.named = true;
+        n.undecodable = true;
+    } else if (!decoded->empty()) {
+        n.named = true;
+        n.text = *decoded;
+    }
+    return n;
+}
+
+PartNameReader::Name PartNameReader::Finish() {
+    if (extended_) return FromHeaders();
+    if (folded_) FinishFolded();
+    return name_;
+}
+
+}  // namespace mervola
