@@ -9,7 +9,7 @@ namespace mervola {
 
 namespace {
 
-constexpr std::size_t kBufferLimit = 256 * 1024;  // bytes of one mail's events held at most
+constexpr std::size_t kBufferLimit = 128 * 1024;  // bytes of one mail's events held at most
 constexpr std::size_t kPartCost = 512;            // a part's file and texts, roughly
 
 }  // namespace
@@ -44,7 +44,7 @@ ParallelScanner::ParallelScanner(const std::vector<MailJob>& jobs, OutputFolder&
       output_(output),
       options_(options),
       host_(host),
-      window_(2 * static_cast<std::size_t>(workers)),
+      window_(4 * static_cast<std::size_t>(workers)),
       buffers_(jobs.size()) {
     workers_.reserve(static_cast<std::size_t>(workers));
     for (int w = 0; w < workers; ++w) workers_.emplace_back([this] { Work(); });
@@ -61,17 +61,18 @@ void ParallelScanner::Cancel() noexcept {
         cancelled_ = true;
     }
     output_.Cancel();
-    changed_.notify_all();
+    room_wakes_.notify_all();
+    window_wakes_.notify_all();
 }
 
 void ParallelScanner::Push(std::size_t i, Event event, std::size_t bytes) {
     std::unique_lock lock(mutex_);
     MailBuffer& b = buffers_[i];
-    changed_.wait(lock, [&] { return cancelled_ || b.bytes < kBufferLimit; });
+    room_wakes_.wait(lock, [&] { return cancelled_ || b.bytes < kBufferLimit; });
     if (cancelled_) throw ScanCancelled{};
     b.events.push_back(std::move(event));
     b.bytes += bytes;
-    changed_.notify_all();
+    if (i == committing_) commit_wakes_.notify_one();
 }
 
 void ParallelScanner::Work() {
@@ -84,7 +85,7 @@ void ParallelScanner::Work() {
                 while (next_ < jobs_.size() && !jobs_[next_].is_mail) ++next_;
                 if (cancelled_ || next_ >= jobs_.size()) return;
                 if (next_ < committing_ + window_) break;
-                changed_.wait(lock);
+                window_wakes_.wait(lock);
             }
             i = next_++;
         }
@@ -99,22 +100,23 @@ void ParallelScanner::Work() {
         } catch (...) {
             failure = std::current_exception();
         }
-        {
-            std::lock_guard lock(mutex_);
-            buffers_[i].done = true;
-            buffers_[i].failure = failure;
-        }
-        changed_.notify_all();
+        std::lock_guard lock(mutex_);
+        buffers_[i].done = true;
+        buffers_[i].failure = failure;
+        if (i == committing_) commit_wakes_.notify_one();
     }
 }
 
 void ParallelScanner::Commit(std::size_t i, ScanSink& sink) {
+    MailBuffer& b = buffers_[i];
     {
         std::lock_guard lock(mutex_);
+        // Files that are no mails were passed over: the window moved by more than one.
+        if (i != committing_) window_wakes_.notify_all();
         committing_ = i;
+        // This mail's worker may be waiting for room since before it was its turn.
+        if (b.bytes >= kBufferLimit) room_wakes_.notify_all();
     }
-    changed_.notify_all();
-    MailBuffer& b = buffers_[i];
     for (;;) {
         std::deque<Event> taken;
         bool done = false;
@@ -123,7 +125,7 @@ void ParallelScanner::Commit(std::size_t i, ScanSink& sink) {
             std::unique_lock lock(mutex_);
             // The window is painted while the workers read.
             while (b.events.empty() && !b.done) {
-                if (changed_.wait_for(lock, std::chrono::milliseconds(50)) ==
+                if (commit_wakes_.wait_for(lock, std::chrono::milliseconds(50)) ==
                     std::cv_status::timeout) {
                     lock.unlock();
                     host_.KeepAlive();
@@ -131,11 +133,12 @@ void ParallelScanner::Commit(std::size_t i, ScanSink& sink) {
                 }
             }
             taken.swap(b.events);
+            const bool was_full = b.bytes >= kBufferLimit;
             b.bytes = 0;
             done = b.done;
             failure = b.failure;
+            if (was_full) room_wakes_.notify_all();
         }
-        changed_.notify_all();
         for (Event& e : taken) {
             if (auto* r = std::get_if<ReportEvent>(&e)) {
                 sink.Report(r->message, r->code);
@@ -150,11 +153,9 @@ void ParallelScanner::Commit(std::size_t i, ScanSink& sink) {
             break;
         }
     }
-    {
-        std::lock_guard lock(mutex_);
-        committing_ = i + 1;
-    }
-    changed_.notify_all();
+    std::lock_guard lock(mutex_);
+    committing_ = i + 1;
+    window_wakes_.notify_one();  // one more mail fits in the window
 }
 
 }  // namespace mervola

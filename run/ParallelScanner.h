@@ -63,7 +63,9 @@ private:
     std::size_t window_;  // mails in flight at most
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable commit_wakes_;  // the mail being committed got events, or ended
+    std::condition_variable room_wakes_;    // a full buffer was drained, or a stop
+    std::condition_variable window_wakes_;  // the commit moved on, or a stop
     std::vector<MailBuffer> buffers_;  // one per job
     std::size_t next_ = 0;       // the next job a worker takes
     std::size_t committing_ = 0; // the job the commit is at (or will be)
