@@ -1,6 +1,8 @@
 #include "form/f_main.h"
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "form/FormLayout.h"
 #include "form/FormSettings.h"
@@ -33,7 +35,10 @@ constexpr Ctl kSettingsControls[] = {Ctl::end_b,   Ctl::in_fld_b,     Ctl::atr_f
 
 }  // namespace
 
-FMain::FMain(Window& window) : ui(window) { ui.SetEvents(this); }
+FMain::FMain(Window& window)
+    : ui(window), jobs(static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))) {
+    ui.SetEvents(this);
+}
 
 void FMain::Load() {
     ui.SetComboIndex(layout::kInitialReportLevel);

@@ -25,8 +25,8 @@ public:
 
     // The command line and the tests read and write no settings file.
     bool uses_settings_file = true;
-    // Mails scanned at once.
-    int jobs = 1;
+    // Mails scanned at once: one per processor.
+    int jobs;
 
     // The window's load, before it is first shown.
     void Load();

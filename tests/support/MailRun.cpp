@@ -8,6 +8,9 @@ namespace mervola::test {
 
 MailRun::MailRun() {
     form.uses_settings_file = false;
+    // One mail after another: the scripted clicks count the yields, which the
+    // parallel run adds while it waits (tests/parallel_run_test.cpp covers it).
+    form.jobs = 1;
     window.SetCaption(Ctl::in_fld_n, dir.Path());
     window.SetComboIndex(2);
     window.Select(Ctl::s0_o);
