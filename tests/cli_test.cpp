@@ -2,6 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include "Version.h"
 
 #include "platform/Codepage.h"
 #include "frontends/console/CliMain.h"
@@ -32,6 +41,13 @@ TEST(CliOptions, ParsesValidCommandLines) {
     EXPECT_EQ(d->check_percent, 50);
     EXPECT_FALSE(d->assume_yes);
 
+    const auto jobs = ParseCliOptions({"--jobs", "3", "--extended", "mails"});
+    ASSERT_TRUE(jobs);
+    EXPECT_EQ(jobs->jobs, 3);
+    EXPECT_TRUE(jobs->extended);
+    EXPECT_EQ(d->jobs, 0);  // one per processor
+    EXPECT_FALSE(d->extended);
+
     const auto dash = ParseCliOptions({"--", "-odd folder"});
     ASSERT_TRUE(dash);
     EXPECT_EQ(dash->folder, "-odd folder");
@@ -47,6 +63,9 @@ TEST(CliOptions, RejectsBadCommandLines) {
         {"--ext"},
         {"--unknown", "m"},
         {"a", "b"},
+        {"--jobs", "0", "m"},
+        {"--jobs", "x", "m"},
+        {"--jobs", "m"},
     };
     for (const auto& args : bad) {
         std::string joined;
@@ -92,6 +111,63 @@ TEST(Cli, InterruptStopsTheRunBeforeTheNextFile) {
     EXPECT_EQ(result.mail_count, 1);
     std::signal(SIGINT, SIG_DFL);
 }
+
+
+TEST(Cli, HelpAndVersionPrintAndSucceed) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunCli({"--help"}), kExitCompleted);
+    const std::string help = testing::internal::GetCapturedStdout();
+    EXPECT_NE(help.find("mervola-cli [--ext"), std::string::npos);
+    EXPECT_NE(help.find("--jobs"), std::string::npos);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunCli({"--version"}), kExitCompleted);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("mervola-cli ") + MERVOLA_VERSION + "\n");
+    EXPECT_EQ(RunCli({"--bogus"}), kExitUsage);
+}
+
+// A mail cut short completes the run, and the exit status says that an attachment is cut.
+TEST(Cli, AnAttachmentThatEndedWithAnErrorIsExitStatus3) {
+    test::TempDir dir;
+    dir.Write("a.eml", test::CrLf({"Content-Type: multipart/mixed; boundary=b1", "", "--b1", "name=a.bin",
+                                   "Content-Transfer-Encoding: base64", "", "QUJD"}));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunCli({"--check", "0", dir.Path()}), kExitAttachmentErrors);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(dir.Read("outemlMT/a_a.bin"), "ABC");  // what was there is kept
+    dir.Write("a.eml", test::CrLf({"Content-Type: multipart/mixed; boundary=b1", "", "--b1", "name=a.bin",
+                                   "Content-Transfer-Encoding: base64", "", "QUJD", "--b1--"}));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunCli({"--yes", "--check", "0", dir.Path()}), kExitCompleted);
+    testing::internal::GetCapturedStdout();
+}
+
+#ifndef _WIN32
+// Output that cannot be written is a failure, never a success.
+TEST(Cli, StandardOutputThatCannotBeWrittenIsExitStatus1) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    test::TempDir dir;
+    dir.Write("a.eml", test::CrLf({"Subject: x", "", "body"}));
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    ::dup2(full, STDOUT_FILENO);
+    testing::internal::CaptureStderr();
+    const int status = RunCli({"--yes", "--report", "2", dir.Path()});
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::clearerr(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    ::close(full);
+    EXPECT_EQ(status, kExitNotStarted);
+    EXPECT_NE(err.find("標準出力に書き込めません。"), std::string::npos) << err;
+    // The run ended as a stop does: the log is closed with its last line.
+    std::string log;
+    for (const std::string& n : dir.Names())
+        if (n.rfind("抽出結果", 0) == 0) log = local_text::Decode(dir.Read(n));
+    EXPECT_NE(log.find("＜中断＞"), std::string::npos) << log;
+}
+#endif
 
 }  // namespace
 }  // namespace mervola
