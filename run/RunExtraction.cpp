@@ -231,6 +231,7 @@ RunResult Run::Go() {
     host_.EnableStart(true);
     host_.ShowRunning(false);
     host_.SetStatus(kDone, false);
+    host_.ShowProgress(st_.target_count);  // a completed run shows a full bar
     reporter_.CloseLog();
     if (LogFailed()) return Result(RunOutcome::Failed);
     host_.Completed();

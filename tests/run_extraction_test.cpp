@@ -320,3 +320,19 @@ TEST(RunExtraction, TheExtendedModeIsTheLogsFirstLine) {
 
 }  // namespace
 }  // namespace mervola
+
+namespace mervola {
+namespace {
+
+// Mails without attachments never move the bar; a completed run still ends full.
+TEST(RunExtraction, TheProgressBarIsFullWhenTheRunCompletes) {
+    MailRun run;
+    for (const char* n : {"a.eml", "b.eml", "c.eml"}) AddPlainMail(run, n);
+    run.Start();
+    ASSERT_EQ(run.form.last_run.outcome, RunOutcome::Completed);
+    EXPECT_EQ(run.window.ProgressMax(), 3.0f);
+    EXPECT_EQ(run.window.ProgressValue(), 3.0f);
+}
+
+}  // namespace
+}  // namespace mervola
