@@ -38,16 +38,6 @@ int CreateNumber(const std::string& path, CreateMode mode, const std::string& by
     }
 }
 
-int OpenNumber(const std::string& path) {
-    try {
-        InputFile in;
-        in.Open(path);
-        return 0;
-    } catch (const Failure& e) {
-        return e.Number();
-    }
-}
-
 #ifdef _WIN32
 constexpr int kExists = 80;  // ERROR_FILE_EXISTS
 #else
@@ -137,6 +127,16 @@ TEST(OutputFileCreate, ASecondHardLinkIsRefusedUntouched) {
     fs::create_hard_link(outside.Join("victim"), dir.Join("a.jpg"));
     EXPECT_EQ(CreateNumber(dir.Join("a.jpg"), CreateMode::kReplace), kFailBadFileName);
     EXPECT_EQ(outside.Read("victim"), "precious");
+}
+
+int OpenNumber(const std::string& path) {
+    try {
+        InputFile in;
+        in.Open(path);
+        return 0;
+    } catch (const Failure& e) {
+        return e.Number();
+    }
 }
 
 // Runs body in a child process that an alarm ends should it wait; returns

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/System.h"
 #include "platform/win32/WinApi.h"
 
 namespace mervola::win {
@@ -28,6 +29,13 @@ inline bool HasOverlongComponent(const std::wstring& path) {
 
 inline bool IsBadName(DWORD err, const std::wstring& path) {
     return IsBadNameError(err) || HasOverlongComponent(path);
+}
+
+// A last component that opens a device (NUL.jpg, CON.txt): Windows does not
+// refuse it, it writes elsewhere or fails with the device's own error.
+inline bool NamesADevice(std::string_view path) {
+    const std::size_t sep = path.find_last_of("\\/");
+    return sys::IsWindowsDeviceName(sep == std::string_view::npos ? path : path.substr(sep + 1));
 }
 
 }  // namespace mervola::win

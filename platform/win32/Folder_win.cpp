@@ -103,6 +103,7 @@ void CreateFolder(const std::string& path) {
 }
 
 void ReplaceFile(const std::string& from, const std::string& to) {
+    if (win::NamesADevice(to)) throw Failure(kFailBadFileName, "a device name: " + to);
     const std::wstring wide_to = win::Widen(to);
     if (::MoveFileExW(win::Widen(from).c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
     const DWORD err = ::GetLastError();

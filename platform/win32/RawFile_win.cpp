@@ -67,6 +67,7 @@ void InputFile::Close() noexcept {
 
 void OutputFile::Create(const std::string& path, CreateMode mode) {
     CloseQuietly();
+    if (win::NamesADevice(path)) throw Failure(kFailBadFileName, "a device name: " + path);
     const std::wstring wide = win::Widen(path);
     // The reparse point itself is opened, not its target; an existing file is
     // emptied only once it is known to be a plain file.
