@@ -30,9 +30,7 @@ bool UsedInMail(const MailNaming& m, const std::string& used) {
 
 }  // namespace
 
-std::string CreatedKey(const std::string& file_name) {
-    return sys::kFileNamesIgnoreCase ? AsciiLower(file_name) : file_name;
-}
+std::string CreatedKey(const std::string& file_name) { return sys::FileNameKey(file_name); }
 
 void MakeUntitled(MailNaming& m, const std::string& type, OutputName& n) {
     n.name = "untitled(" + std::to_string(m.untitled_no) + ")";

@@ -40,7 +40,9 @@ void MakeUntitled(MailNaming& m, const std::string& type, OutputName& n);
 std::string UsedName(const OutputName& n);
 // The output file's name (without folder).
 std::string OutputFileName(const MailNaming& m, const OutputName& n);
-// The key under which a created file name is remembered for the run.
+// The key under which a created file name is remembered for the run: two
+// names with one key are one file on this file system (Windows ignores case,
+// also of non-ASCII letters, and drops trailing dots and blanks).
 std::string CreatedKey(const std::string& file_name);
 // Taken: used in this mail, or created earlier in this run.
 bool NameTaken(const MailNaming& m, const CreatedNames& created, const OutputName& n);

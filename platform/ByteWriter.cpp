@@ -6,9 +6,9 @@ namespace mervola {
 
 ByteWriter::ByteWriter() = default;
 
-void ByteWriter::Create(const std::string& path) {
+void ByteWriter::Create(const std::string& path, CreateMode mode) {
     CloseQuietly();
-    file_.Create(path);
+    file_.Create(path, mode);
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
 }
 

@@ -15,7 +15,7 @@ public:
     ByteWriter();
 
     // Creates the file empty (Failure 52 for a name the file system refuses).
-    void Create(const std::string& path);
+    void Create(const std::string& path, CreateMode mode = CreateMode::kReplace);
     void Put(unsigned char byte) {
         if (used_ == kBufferSize) Flush();
         buffer_[used_++] = static_cast<char>(byte);

@@ -28,6 +28,11 @@ public:
     explicit Failure(OwnFailure own, const std::string& what = {})
         : Failure(FailureKind::Own, own.number, what) {}
 
+    // Failure 52 for a name the file system cannot take, else the OS's error.
+    static Failure BadNameOr(bool bad_name, int os_error, const std::string& what = {}) {
+        return bad_name ? Failure(kFailBadFileName, what) : Failure(os_error, what);
+    }
+
     // The number as the log prints it, whatever its kind.
     int Number() const noexcept { return number_; }
     FailureKind Kind() const noexcept { return kind_; }

@@ -1,5 +1,5 @@
 // Folder services: listing by wildcard pattern, enumeration of every file of a
-// folder, folder creation, file length.
+// folder, folder creation, renaming and removing files, file length.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,32 @@ namespace mervola::folder {
 // left out. An unreadable or missing folder lists nothing.
 std::vector<std::string> ListFiles(const std::string& folder, std::string_view pattern);
 
+// An entry the folder holds but whose kind could not be read (Linux: its
+// status; a dangling link gives ENOENT), with the OS's number.
+struct UnreadableEntry {
+    std::string name;
+    int error;
+    bool operator==(const UnreadableEntry&) const = default;
+};
+
+// What ListFolder and EnumerateFolder found.
+struct Listing {
+    // The names ListFiles or EnumerateFiles give for the same folder, in their order.
+    std::vector<std::string> names;
+    // The entries left out of names because their kind is unknown, in enumeration
+    // order. Always empty on Windows, where the kind comes with every entry.
+    std::vector<UnreadableEntry> unreadable;
+};
+
+// ListFiles that tells its failures: a folder that cannot be read (missing, no
+// permission, not a folder) throws Failure with the OS's number; the entries
+// matching pattern whose kind could not be read are in unreadable.
+Listing ListFolder(const std::string& folder, std::string_view pattern);
+
+// EnumerateFiles that also gives the entries whose kind could not be read.
+// Throws Failure with the OS's number.
+Listing EnumerateFolder(const std::string& folder);
+
 // Whether a file or folder of that path exists at all.
 bool NameExists(const std::string& path);
 
@@ -27,6 +53,16 @@ std::vector<std::string> EnumerateFiles(const std::string& folder);
 
 // Creates one folder. Throws Failure with the OS's number.
 void CreateFolder(const std::string& path);
+
+// Renames the file from to the name to, in the same folder, replacing a file
+// there. A symbolic link at to is itself replaced, never followed; a folder at
+// to is refused with the OS's number. A name the file system cannot take is
+// Failure 52, as OutputFile::Create gives it; anything else the OS's number.
+void ReplaceFile(const std::string& from, const std::string& to);
+
+// Removes one file (a symbolic link itself, not its target). Throws Failure
+// with the OS's number.
+void RemoveFile(const std::string& path);
 
 // Length in bytes. Throws Failure.
 std::int64_t FileLength(const std::string& path);

@@ -15,7 +15,11 @@ public:
     InputFile& operator=(const InputFile&) = delete;
     ~InputFile() { Close(); }
 
-    // Throws Failure with the OS's number.
+    // Opens a regular file for reading, following links. The open never waits
+    // (a FIFO without a writer, a device), and anything but a regular file is
+    // refused: a folder with EISDIR (Windows: the OS's own ERROR_ACCESS_DENIED),
+    // a FIFO, socket or device with ENOTSUP (Windows: ERROR_NOT_SUPPORTED).
+    // Every other failure is the OS's number.
     void Open(const std::string& path);
     // Up to size bytes; 0 at the end of the file. Throws Failure.
     std::size_t Read(char* buffer, std::size_t size);
@@ -27,6 +31,18 @@ private:
     std::intptr_t handle_ = kNone;
 };
 
+// How OutputFile::Create treats a name that exists. Neither follows a
+// symbolic link (Windows: a reparse point) at the last component.
+enum class CreateMode {
+    // An existing file is emptied and written over. A link at the name (or a
+    // file with a second hard link), a FIFO or a device is refused as a bad
+    // name (Failure 52) and left as it was.
+    kReplace,
+    // The name must be free: an existing name, link or not, is a Failure with
+    // the OS's number (EEXIST, ERROR_FILE_EXISTS).
+    kNew,
+};
+
 class OutputFile {
 public:
     OutputFile() = default;
@@ -34,9 +50,9 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile() { CloseQuietly(); }
 
-    // Creates the file empty, replacing an existing one. A name the file
-    // system cannot take is Failure 52; anything else the OS's number.
-    void Create(const std::string& path);
+    // Creates the file empty (see CreateMode). A name the file system cannot
+    // take is Failure 52; anything else the OS's number.
+    void Create(const std::string& path, CreateMode mode = CreateMode::kReplace);
     // Writes all bytes or throws Failure.
     void Write(const char* data, std::size_t size);
     // Throws Failure when the OS reports a failed close.
@@ -49,11 +65,5 @@ private:
     std::intptr_t handle_ = kNone;
 };
 
-// Renames the file from to the name to (in the same folder), replacing a file
-// of that name (a link there is itself replaced). A name the file system
-// cannot take is Failure 52; anything else the OS's number.
-void RenameReplacing(const std::string& from, const std::string& to);
-// Removes a file; failures are ignored (it is left behind at worst).
-void RemoveQuietly(const std::string& path) noexcept;
 
 }  // namespace mervola

@@ -1,5 +1,7 @@
 #include "platform/System.h"
 
+#include <array>
+
 namespace mervola::sys {
 
 std::filesystem::path ToFsPath(const std::string& utf8) {
@@ -9,6 +11,47 @@ std::filesystem::path ToFsPath(const std::string& utf8) {
 std::string FromFsPath(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
+}
+
+namespace {
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+    return true;
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+std::string WindowsStoredName(std::string_view name) {
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+    return std::string(name);
+}
+
+bool IsWindowsDeviceName(std::string_view name) {
+    // Windows looks at the part before the first dot, blanks before that dot dropped.
+    const std::string stored = WindowsStoredName(name);
+    std::string_view base = stored;
+    base = WithoutTrailingBlanks(base.substr(0, base.find('.')));
+    static constexpr std::array<std::string_view, 6> kPlain = {"CON", "PRN",    "AUX",
+                                                               "NUL", "CONIN$", "CONOUT$"};
+    for (const std::string_view device : kPlain)
+        if (SameIgnoringAsciiCase(base, device)) return true;
+    if (base.size() < 4) return false;
+    const std::string_view stem = base.substr(0, 3);
+    if (!SameIgnoringAsciiCase(stem, "COM") && !SameIgnoringAsciiCase(stem, "LPT")) return false;
+    const std::string_view number = base.substr(3);
+    if (number.size() == 1) return number[0] >= '1' && number[0] <= '9';
+    // the superscript digits one, two and three, which Windows reads as digits here
+    return number == "\u00B9" || number == "\u00B2" || number == "\u00B3";
 }
 
 }  // namespace mervola::sys

@@ -1,9 +1,11 @@
-// Small OS services: the path separator, the clock, error texts, the
-// program's directory.
+// Small OS services: the path separator, the clock, error texts, standard
+// output, stop signals, the file system's rules for names, the program's
+// directory.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace mervola::sys {
 
@@ -39,11 +41,38 @@ LocalTime Now();
 // The OS's text for one of its error numbers (UTF-8).
 std::string ErrorText(int number);
 
-// Standard output and error, UTF-8 texts written as the console expects them.
-// False when the text could not be written (a full disk, a closed pipe).
+// Standard output and error, UTF-8 texts written as the console expects them,
+// flushed. False when the text could not be written whole (a full disk, a
+// closed pipe, a read-only handle); a process without the stream at all
+// (Windows: no handle) prints nothing and gets true.
 bool PrintOut(const std::string& utf8);
 bool PrintErr(const std::string& utf8);
 bool StderrIsTerminal();
+
+// From now on a stop request (Linux: SIGINT, SIGTERM, SIGHUP; Windows: Ctrl+C,
+// Ctrl+Break, the console closed) only sets a flag for StopSignalled, and a
+// write to a closed pipe fails with EPIPE instead of ending the process
+// (SIGPIPE ignored). Each call clears the flag. On Linux a second request of
+// the same kind ends the process as it would without this. On Windows the
+// console's closing waits a few seconds for the program to end by itself.
+void WatchStopSignals();
+// Whether a stop was requested since the last WatchStopSignals.
+bool StopSignalled();
+
+// Names as this platform's file system takes them. On Windows: whether name
+// opens a device instead of a file (CON, PRN, AUX, NUL, CONIN$, CONOUT$,
+// COM1-COM9, LPT1-LPT9 and COM¹²³, LPT¹²³, in any case, with any extension,
+// trailing blanks or dots); the name as it is stored (trailing dots and
+// blanks dropped); and the key under which two names are one file (the
+// stored name upper-cased by the system's invariant rules, so Ä/ä and
+// Ａ/ａ are one). Elsewhere: never a device, the name itself, the name itself.
+bool IsDeviceName(std::string_view name);
+std::string StoredName(std::string_view name);
+std::string FileNameKey(std::string_view name);
+
+// The Windows rules of IsDeviceName and StoredName, on every platform.
+bool IsWindowsDeviceName(std::string_view name);
+std::string WindowsStoredName(std::string_view name);
 
 // Where the settings file lives: the executable's directory on Windows;
 // $XDG_CONFIG_HOME/mervola (default ~/.config/mervola) on Linux. Without a

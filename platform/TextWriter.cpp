@@ -4,7 +4,7 @@
 
 namespace mervola {
 
-void TextWriter::Create(const std::string& path) { file_.Create(path); }
+void TextWriter::Create(const std::string& path, CreateMode mode) { file_.Create(path, mode); }
 
 void TextWriter::WriteLine(const std::string& text) {
     line_ = local_text::Encode(text);

@@ -10,8 +10,8 @@ namespace mervola {
 
 class TextWriter {
 public:
-    // Creates the file, replacing an existing one. Throws Failure.
-    void Create(const std::string& path);
+    // Creates the file (see CreateMode). Throws Failure.
+    void Create(const std::string& path, CreateMode mode = CreateMode::kReplace);
     // Writes text + CR LF to the file at once. Throws Failure.
     void WriteLine(const std::string& text);
     // Throws Failure when the OS reports a failed close.

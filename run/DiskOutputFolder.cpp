@@ -16,11 +16,20 @@ namespace {
 constexpr std::string_view kTempPrefix = ".mervola-";
 constexpr std::string_view kTempSuffix = ".part";
 
+// A temporary file that cannot be removed is left behind at worst; the next
+// run removes it.
+void RemoveQuietly(const std::string& path) noexcept {
+    try {
+        folder::RemoveFile(path);
+    } catch (...) {
+    }
+}
+
 class DiskPartFile final : public PartFile {
 public:
     DiskPartFile(std::string path, const std::atomic<bool>& cancelled)
         : path_(std::move(path)), cancelled_(cancelled) {
-        out_.Create(path_);
+        out_.Create(path_, CreateMode::kNew);
     }
     // A file that got no name is never left behind, whatever ended its part.
     ~DiskPartFile() override {
@@ -75,7 +84,7 @@ std::unique_ptr<PartFile> DiskOutputFolder::Begin() {
 void DiskOutputFolder::Name(PartFile& file, const std::string& file_name) {
     auto& disk = static_cast<DiskPartFile&>(file);
     std::string final_path = sys::Join(folder_, file_name);
-    RenameReplacing(disk.Path(), final_path);
+    folder::ReplaceFile(disk.Path(), final_path);
     disk.Named(std::move(final_path));
 }
 

@@ -22,7 +22,8 @@ bool ListsMessage(int level, ReportCode code, std::int64_t mail_count, bool& omi
 void Reporter::OpenLog(const std::string& path) {
     log_path_ = path;
     log_failure_ = 0;
-    log_.Create(path);
+    // A log is never written over, nor written through a link planted at its name.
+    log_.Create(path, CreateMode::kNew);
 }
 
 void Reporter::CloseLog() {

@@ -60,6 +60,43 @@ TEST(Cp932Decode, LongLineComesOutWhole) {
     EXPECT_EQ(ToUtf8(bytes), utf8);
 }
 
+// A line of pairs CP932 leaves unassigned, a megabyte long, then the same
+// pairs amid assigned characters: each pair one U+FFFD, nothing else lost.
+TEST(Cp932Decode, LongLinesOfUnassignedPairs) {
+    const std::string pair = "\x85\x40";
+    std::string unassigned;
+    std::string replaced;
+    for (int i = 0; i < (1 << 19); ++i) {
+        unassigned += pair;
+        replaced += "\uFFFD";
+    }
+    EXPECT_EQ(ToUtf8(unassigned), replaced);
+
+    std::string mixed;
+    std::string mixed_utf8;
+    for (int i = 0; i < 100000; ++i) {
+        mixed += pair + "\x95\x5C" + "a" + pair + "\x80";
+        mixed_utf8 += "\uFFFD表a\uFFFD\u0080";
+    }
+    EXPECT_EQ(ToUtf8(mixed), mixed_utf8);
+}
+
+// The other way: a long line of characters CP932 lacks, each one "?".
+TEST(Cp932Encode, LongLinesOfMissingCharacters) {
+    std::string missing;
+    std::string mixed;
+    std::string mixed_bytes;
+    for (int i = 0; i < 300000; ++i) {
+        missing += "\u00A5";
+        mixed += "\u00A5表\U0001F600a";
+        mixed_bytes += "?\x95\x5C?a";
+    }
+    bool exact = true;
+    EXPECT_EQ(FromUtf8(missing, &exact), std::string(300000, '?'));
+    EXPECT_FALSE(exact);
+    EXPECT_EQ(FromUtf8(mixed), mixed_bytes);
+}
+
 struct Encoding {
     const char* what;
     std::string utf8;

@@ -50,6 +50,7 @@ public:
         RunOptions options = form.ReadOptions();
         options.extension = extension;
         Reporter reporter(form, options.report_level, st.mail_count);
+        std::filesystem::remove(sys::ToFsPath(log));  // a log is never written over
         reporter.OpenLog(log);
         RunSizeCheck(options, st, reporter, form);
         reporter.CloseLog();

@@ -1,17 +1,27 @@
 #include "frontends/console/ConsoleHost.h"
 
-#include <csignal>
-
 #include "run/RunHost.h"
 #include "platform/System.h"
+#include "text/VisibleText.h"
 
 namespace mervola {
 
 namespace {
 
-volatile std::sig_atomic_t g_stop_signalled = 0;
-
-extern "C" void OnStopSignal(int) { g_stop_signalled = 1; }
+// Text from the mail reaches the terminal only with its control characters
+// made visible; a box's "\r" stays a line break.
+std::string ForConsole(const std::string& text) {
+    std::string out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t cr = text.find('\r', start);
+        out += VisibleControls(std::string_view(text).substr(start, cr - start));
+        if (cr == std::string::npos) return out;
+        out += '\n';
+        start = cr + 1;
+        if (start < text.size() && text[start] == '\n') ++start;
+    }
+}
 
 }  // namespace
 
@@ -20,21 +30,10 @@ ConsoleHost::ConsoleHost(bool assume_yes)
 
 ConsoleHost::~ConsoleHost() { EndProgressLine(); }
 
-void ConsoleHost::CatchStopSignals() {
-    g_stop_signalled = 0;
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
-#ifdef SIGHUP
-    std::signal(SIGHUP, OnStopSignal);
-#endif
-#ifdef SIGPIPE
-    // A reader that quits early makes the next write fail; that is handled there.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-}
+void ConsoleHost::CatchStopSignals() { sys::WatchStopSignals(); }
 
 void ConsoleHost::Yield() {
-    if (g_stop_signalled != 0 || output_failed_) stop_ = true;
+    if (sys::StopSignalled() || output_failed_) stop_ = true;
 }
 
 bool ConsoleHost::StopRequested() { return stop_; }
@@ -47,7 +46,7 @@ void ConsoleHost::EndProgressLine() {
 
 void ConsoleHost::ShowProgressLine() {
     if (!terminal_) return;
-    sys::PrintErr("\r" + status_ + " " + std::to_string(progress_) + "/" +
+    sys::PrintErr("\r" + ForConsole(status_) + " " + std::to_string(progress_) + "/" +
                   std::to_string(progress_max_) + "\x1b[K");
     progress_shown_ = true;
 }
@@ -56,7 +55,7 @@ void ConsoleHost::AddListLine(const std::string& line) {
     // Printed, not kept: a long run would otherwise hold every line.
     EndProgressLine();
     if (output_failed_) return;
-    if (!sys::PrintOut(line + "\n")) output_failed_ = true;
+    if (!sys::PrintOut(ForConsole(line) + "\n")) output_failed_ = true;
 }
 
 void ConsoleHost::SetStatus(const std::string& text, bool repaint) {
@@ -71,7 +70,7 @@ void ConsoleHost::ShowProgress(std::int64_t value) {
 
 Answer ConsoleHost::Ask(const std::string& text, Buttons buttons, Icon, const std::string&) {
     EndProgressLine();
-    sys::PrintErr(WithLineBreaks(text) + "\n");
+    sys::PrintErr(ForConsole(text) + "\n");
     if (buttons == Buttons::Ok) return Answer::Ok;
     return (assume_yes_ || StopRequested()) ? Answer::Yes : Answer::No;
 }

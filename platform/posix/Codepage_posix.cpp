@@ -29,19 +29,20 @@ public:
 
     // Converts as much of in as iconv takes and appends it to out; returns the
     // number of bytes taken (less than in.size() at the first byte refused).
-    std::size_t Convert(std::string_view in, std::string& out, std::size_t growth_per_byte) {
+    // The output goes through a buffer of fixed size, so that a call costs what
+    // it converts: a line of refused characters makes one call per character.
+    std::size_t Convert(std::string_view in, std::string& out) {
         if (cd_ == kNone) return 0;
         ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         char* in_ptr = const_cast<char*>(in.data());
         std::size_t in_left = in.size();
+        char buffer[4096];
         while (in_left > 0) {
-            const std::size_t used = out.size();
-            out.resize(used + in_left * growth_per_byte + 16);
-            char* out_ptr = out.data() + used;
-            std::size_t out_left = out.size() - used;
+            char* out_ptr = buffer;
+            std::size_t out_left = sizeof buffer;
             const std::size_t rc = ::iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left);
             const int err = errno;
-            out.resize(static_cast<std::size_t>(out_ptr - out.data()));
+            out.append(buffer, static_cast<std::size_t>(out_ptr - buffer));
             if (rc != static_cast<std::size_t>(-1)) break;
             if (err != E2BIG) break;  // EILSEQ or EINVAL: the caller handles that byte
         }
@@ -67,7 +68,7 @@ Converter& Encoder() {
 void DecodeRun(std::string_view run, std::string& out) {
     std::size_t pos = 0;
     while (pos < run.size()) {
-        pos += Decoder().Convert(run.substr(pos), out, 3);
+        pos += Decoder().Convert(run.substr(pos), out);
         if (pos >= run.size()) break;
         const auto byte = static_cast<unsigned char>(run[pos]);
         if (cp932::IsLeadByte(byte)) {
@@ -85,9 +86,21 @@ void DecodeRun(std::string_view run, std::string& out) {
 std::optional<std::string> EncodeChar(std::string_view utf8_char, char32_t cp) {
     if (const auto single = cp932::SingleByteOf(cp)) return std::string(1, static_cast<char>(*single));
     std::string bytes;
-    if (Encoder().Convert(utf8_char, bytes, 2) != utf8_char.size()) return std::nullopt;
+    if (Encoder().Convert(utf8_char, bytes) != utf8_char.size()) return std::nullopt;
     if (cp932::ToUtf8(bytes) != utf8_char) return std::nullopt;
     return bytes;
+}
+
+// glibc's iconv takes UTF-8 to CP932 in two steps and decodes a whole
+// stretch of the input before the second step refuses a character, so the
+// encoder gets pieces of bounded length: a refused character costs what its
+// piece costs, not what is left of the line. Pieces end between characters.
+std::size_t PieceLength(std::string_view utf8, std::size_t pos) {
+    constexpr std::size_t kPiece = 256;
+    if (utf8.size() - pos <= kPiece) return utf8.size() - pos;
+    std::size_t end = pos + kPiece;
+    while (end > pos + 1 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
+    return end - pos;
 }
 
 }  // namespace
@@ -123,9 +136,10 @@ std::string cp932::FromUtf8(std::string_view utf8, bool* exact) {
     bool all_exact = true;
     std::size_t pos = 0;
     while (pos < utf8.size()) {
+        const std::string_view piece = utf8.substr(pos, PieceLength(utf8, pos));
         const std::size_t used = out.size();
-        const std::size_t taken = Encoder().Convert(utf8.substr(pos), out, 1);
-        const std::string_view done = utf8.substr(pos, taken);
+        const std::size_t taken = Encoder().Convert(piece, out);
+        const std::string_view done = piece.substr(0, taken);
         if (ToUtf8(std::string_view(out).substr(used)) != done) {
             // some character went one way only: redo the run one character at a time
             out.resize(used);
@@ -142,7 +156,7 @@ std::string cp932::FromUtf8(std::string_view utf8, bool* exact) {
             }
         }
         pos += taken;
-        if (pos >= utf8.size()) break;
+        if (taken == piece.size()) continue;
         char32_t cp;
         const std::size_t len = utf8::SequenceLength(utf8, pos, &cp);
         if (const auto bytes = EncodeChar(utf8.substr(pos, len), cp)) {

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/Failure.h"
+#include "platform/posix/BadName.h"
 
 namespace mervola::folder {
 
@@ -26,39 +29,55 @@ private:
 };
 
 // The plain files of a folder (symbolic links followed; folders, devices and
-// pipes left out) in enumeration order. Linux knows no hidden or system files,
-// so the listing and the enumeration see the same names. Returns the OS's
-// number of a failure, 0 when none.
-int PlainFiles(const std::string& folder, std::vector<std::string>& names) {
-    names.clear();
+// pipes left out) in enumeration order, and the entries whose status cannot
+// be read. Linux knows no hidden or system files, so the listing and the
+// enumeration see the same names. Throws Failure with the OS's number.
+Listing PlainFiles(const std::string& folder) {
+    Listing found;
     DirHandle dir(folder);
-    if (!dir.get()) return errno;
+    if (!dir.get()) throw Failure(errno, "cannot read the folder " + folder);
     const int fd = ::dirfd(dir.get());
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir.get());
         if (!entry) {
-            if (errno != 0) return errno;
+            if (errno != 0) throw Failure(errno, "cannot read the folder " + folder);
             break;
         }
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
         struct stat st {};
-        if (::fstatat(fd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-        names.emplace_back(name);
+        if (::fstatat(fd, entry->d_name, &st, 0) != 0) {
+            found.unreadable.push_back({std::string(name), errno});
+            continue;
+        }
+        if (S_ISREG(st.st_mode)) found.names.emplace_back(name);
     }
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return EnumerationLess(a, b); });
-    return 0;
+    const auto less = [](std::string_view a, std::string_view b) { return EnumerationLess(a, b); };
+    std::sort(found.names.begin(), found.names.end(), less);
+    std::sort(found.unreadable.begin(), found.unreadable.end(),
+              [&](const UnreadableEntry& a, const UnreadableEntry& b) { return less(a.name, b.name); });
+    return found;
 }
 
 }  // namespace
 
+Listing ListFolder(const std::string& folder, std::string_view pattern) {
+    Listing found = PlainFiles(folder);
+    std::erase_if(found.names, [&](const std::string& name) { return !WildcardMatch(name, pattern); });
+    std::erase_if(found.unreadable,
+                  [&](const UnreadableEntry& e) { return !WildcardMatch(e.name, pattern); });
+    return found;
+}
+
+Listing EnumerateFolder(const std::string& folder) { return PlainFiles(folder); }
+
 std::vector<std::string> ListFiles(const std::string& folder, std::string_view pattern) {
-    std::vector<std::string> names;
-    if (PlainFiles(folder, names) != 0) return {};
-    std::erase_if(names, [&](const std::string& name) { return !WildcardMatch(name, pattern); });
-    return names;
+    try {
+        return ListFolder(folder, pattern).names;
+    } catch (const Failure&) {
+        return {};
+    }
 }
 
 bool NameExists(const std::string& path) {
@@ -72,14 +91,22 @@ bool IsFolder(const std::string& path) {
 }
 
 std::vector<std::string> EnumerateFiles(const std::string& folder) {
-    std::vector<std::string> names;
-    if (const int err = PlainFiles(folder, names); err != 0)
-        throw Failure(err, "cannot enumerate " + folder);
-    return names;
+    return PlainFiles(folder).names;
 }
 
 void CreateFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) != 0) throw Failure(errno, "cannot create folder " + path);
+}
+
+void ReplaceFile(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return;
+    const int err = errno;
+    throw Failure::BadNameOr(posix::IsBadNameError(err), err,
+                  "cannot rename " + from + " to " + to);
+}
+
+void RemoveFile(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) throw Failure(errno, "cannot remove " + path);
 }
 
 std::int64_t FileLength(const std::string& path) {

@@ -1,11 +1,12 @@
 #include "platform/RawFile.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Failure.h"
+#include "platform/posix/BadName.h"
 
 namespace mervola {
 
@@ -13,17 +14,29 @@ namespace {
 
 int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
 
-bool IsBadNameError(int err) {
-    return err == ENAMETOOLONG || err == EILSEQ || err == EINVAL;
+// The open was made not to wait; reads and writes after it should.
+bool ClearNonBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 }  // namespace
 
 void InputFile::Open(const std::string& path) {
     Close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw Failure(errno, "cannot open " + path);
     handle_ = fd;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !ClearNonBlocking(fd)) {
+        const int err = errno;
+        Close();
+        throw Failure(err, "cannot open " + path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        Close();
+        throw Failure(S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP, "not a regular file: " + path);
+    }
 }
 
 std::size_t InputFile::Read(char* buffer, std::size_t size) {
@@ -40,15 +53,33 @@ void InputFile::Close() noexcept {
     handle_ = kNone;
 }
 
-void OutputFile::Create(const std::string& path) {
+void OutputFile::Create(const std::string& path, CreateMode mode) {
     CloseQuietly();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Truncated only once it is known to be a regular file of its own.
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    if (mode == CreateMode::kNew) flags |= O_EXCL;
+    const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
         const int err = errno;
-        if (IsBadNameError(err)) throw Failure(kFailBadFileName, "cannot create " + path);
-        throw Failure(err, "cannot create " + path);
+        throw Failure::BadNameOr(posix::IsBadNameError(err), err, "cannot create " + path);
     }
     handle_ = fd;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        CloseQuietly();
+        throw Failure(err, "cannot create " + path);
+    }
+    // A second hard link would carry the bytes to a file elsewhere.
+    if (!S_ISREG(st.st_mode) || st.st_nlink > 1) {
+        CloseQuietly();
+        throw Failure(kFailBadFileName, "not a file of its own: " + path);
+    }
+    if (!ClearNonBlocking(fd) || (st.st_size != 0 && ::ftruncate(fd, 0) != 0)) {
+        const int err = errno;
+        CloseQuietly();
+        throw Failure(err, "cannot create " + path);
+    }
 }
 
 void OutputFile::Write(const char* data, std::size_t size) {
@@ -75,14 +106,5 @@ void OutputFile::CloseQuietly() noexcept {
     ::close(Fd(handle_));
     handle_ = kNone;
 }
-
-void RenameReplacing(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) == 0) return;
-    const int err = errno;
-    if (IsBadNameError(err)) throw Failure(kFailBadFileName, "cannot name " + to);
-    throw Failure(err, "cannot name " + to);
-}
-
-void RemoveQuietly(const std::string& path) noexcept { ::unlink(path.c_str()); }
 
 }  // namespace mervola

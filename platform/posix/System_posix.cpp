@@ -1,5 +1,6 @@
 #include "platform/System.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,9 +19,13 @@ namespace {
 }
 
 bool Print(std::FILE* stream, const std::string& utf8) {
-    const bool written = std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
-    return std::fflush(stream) == 0 && written;
+    const bool whole = std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
+    return std::fflush(stream) == 0 && whole;
 }
+
+volatile std::sig_atomic_t g_stop_signalled = 0;
+
+extern "C" void OnStopSignal(int) { g_stop_signalled = 1; }
 
 std::string HomeDirectory() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -47,6 +52,30 @@ std::string ErrorText(int number) {
 bool PrintOut(const std::string& utf8) { return Print(stdout, utf8); }
 
 bool PrintErr(const std::string& utf8) { return Print(stderr, utf8); }
+
+void WatchStopSignals() {
+    g_stop_signalled = 0;
+    struct sigaction stop {};
+    stop.sa_handler = OnStopSignal;
+    sigemptyset(&stop.sa_mask);
+    // Reads and writes go on after the flag is set; the run looks at it between
+    // them. The handler serves once, so that a second request still ends a
+    // program that has stopped looking.
+    stop.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &stop, nullptr);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+bool StopSignalled() { return g_stop_signalled != 0; }
+
+bool IsDeviceName(std::string_view) { return false; }
+
+std::string StoredName(std::string_view name) { return std::string(name); }
+
+std::string FileNameKey(std::string_view name) { return std::string(name); }
 
 bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 

@@ -5,6 +5,7 @@
 
 #include "platform/Failure.h"
 #include "platform/System.h"
+#include "platform/win32/BadName.h"
 #include "platform/win32/WinApi.h"
 #include "platform/win32/WinText.h"
 
@@ -38,18 +39,37 @@ DWORD ForEachEntry(const std::string& folder,
 
 bool IsDirectory(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 
-}  // namespace
+// An empty drive root has no "." entry, so nothing at all matches there.
+void ThrowUnlessEmptyRoot(DWORD err, const std::string& folder) {
+    if (err != 0 && !(err == ERROR_FILE_NOT_FOUND && IsFolder(folder)))
+        throw Failure(static_cast<int>(err), "cannot read the folder " + folder);
+}
 
-std::vector<std::string> ListFiles(const std::string& folder, std::string_view pattern) {
+std::vector<std::string> MatchingFiles(const std::string& folder, std::string_view pattern,
+                                       DWORD* err) {
     std::vector<std::string> names;
     constexpr DWORD kLeftOut =
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    ForEachEntry(folder, [&](const WIN32_FIND_DATAW& data) {
+    *err = ForEachEntry(folder, [&](const WIN32_FIND_DATAW& data) {
         if (data.dwFileAttributes & kLeftOut) return;
         std::string name = win::Narrow(data.cFileName);
         if (WildcardMatch(name, pattern)) names.push_back(std::move(name));
     });
     return names;
+}
+
+}  // namespace
+
+std::vector<std::string> ListFiles(const std::string& folder, std::string_view pattern) {
+    DWORD err = 0;
+    return MatchingFiles(folder, pattern, &err);
+}
+
+Listing ListFolder(const std::string& folder, std::string_view pattern) {
+    DWORD err = 0;
+    Listing found{MatchingFiles(folder, pattern, &err), {}};
+    ThrowUnlessEmptyRoot(err, folder);
+    return found;
 }
 
 bool NameExists(const std::string& path) {
@@ -61,23 +81,41 @@ bool IsFolder(const std::string& path) {
     return a != INVALID_FILE_ATTRIBUTES && IsDirectory(a);
 }
 
-std::vector<std::string> EnumerateFiles(const std::string& folder) {
-    std::vector<std::string> names;
+Listing EnumerateFolder(const std::string& folder) {
+    Listing found;
     const DWORD err = ForEachEntry(folder, [&](const WIN32_FIND_DATAW& data) {
-        if (!IsDirectory(data.dwFileAttributes)) names.push_back(win::Narrow(data.cFileName));
+        if (!IsDirectory(data.dwFileAttributes)) found.names.push_back(win::Narrow(data.cFileName));
     });
-    // An empty drive root has no "." entry, so nothing at all matches there.
-    if (err != 0 && !(err == ERROR_FILE_NOT_FOUND && IsFolder(folder)))
-        throw Failure(static_cast<int>(err), "cannot read the folder " + folder);
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    ThrowUnlessEmptyRoot(err, folder);
+    std::sort(found.names.begin(), found.names.end(), [](const std::string& a, const std::string& b) {
         return EnumerationLess(a, b);
     });
-    return names;
+    return found;
+}
+
+std::vector<std::string> EnumerateFiles(const std::string& folder) {
+    return EnumerateFolder(folder).names;
 }
 
 void CreateFolder(const std::string& path) {
     if (!::CreateDirectoryW(win::Widen(path).c_str(), nullptr))
         throw Failure(static_cast<int>(::GetLastError()), "cannot create the folder " + path);
+}
+
+void ReplaceFile(const std::string& from, const std::string& to) {
+    if (win::NamesADevice(to)) throw Failure(kFailBadFileName, "a device name: " + to);
+    const std::wstring wide_to = win::Widen(to);
+    if (::MoveFileExW(win::Widen(from).c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
+    const DWORD err = ::GetLastError();
+    // A folder there is refused for what it is, never as a name to change.
+    const bool bad_name = win::IsBadName(err, wide_to) && !IsFolder(to);
+    throw Failure::BadNameOr(bad_name, static_cast<int>(err),
+                  "cannot rename " + from + " to " + to);
+}
+
+void RemoveFile(const std::string& path) {
+    if (!::DeleteFileW(win::Widen(path).c_str()))
+        throw Failure(static_cast<int>(::GetLastError()), "cannot remove " + path);
 }
 
 std::int64_t FileLength(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Failure.h"
+#include "platform/win32/BadName.h"
 #include "platform/win32/WinApi.h"
 #include "platform/win32/WinText.h"
 
@@ -14,22 +15,16 @@ HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 int LastError() { return static_cast<int>(::GetLastError()); }
 
-// Names the file system cannot take; the engine retries these with another name.
-bool IsBadNameError(DWORD err) {
-    return err == ERROR_INVALID_NAME || err == ERROR_FILENAME_EXCED_RANGE ||
-           err == ERROR_BAD_PATHNAME || err == ERROR_DIRECTORY;
-}
+// Files only: the console, NUL, COM1, pipes and the like are not.
+bool IsDiskFile(HANDLE h) { return ::GetFileType(h) == FILE_TYPE_DISK; }
 
-// No file system of Windows takes a name of more than 255 UTF-16 units; some
-// (and Wine) report such a name as not found instead of as invalid.
-bool HasOverlongComponent(const std::wstring& path) {
-    constexpr std::size_t kMaxComponent = 255;
-    std::size_t run = 0;
-    for (const wchar_t c : path) {
-        run = (c == L'\\' || c == L'/') ? 0 : run + 1;
-        if (run > kMaxComponent) return true;
-    }
-    return false;
+// A link (reparse point) would carry the bytes elsewhere, and so would a second
+// hard link.
+bool IsLinkOrFolder(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(h, &info)) return false;
+    constexpr DWORD kNotPlain = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY;
+    return (info.dwFileAttributes & kNotPlain) != 0 || info.nNumberOfLinks > 1;
 }
 
 // ReadFile and WriteFile take 32-bit counts.
@@ -44,6 +39,16 @@ void InputFile::Open(const std::string& path) {
                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw Failure(LastError(), "cannot open " + path);
     handle_ = reinterpret_cast<std::intptr_t>(h);
+    if (!IsDiskFile(h)) {
+        Close();
+        throw Failure(ERROR_NOT_SUPPORTED, "not a regular file: " + path);
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileInformationByHandle(h, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        Close();
+        throw Failure(ERROR_ACCESS_DENIED, "not a regular file: " + path);
+    }
 }
 
 std::size_t InputFile::Read(char* buffer, std::size_t size) {
@@ -60,18 +65,31 @@ void InputFile::Close() noexcept {
     handle_ = kNone;
 }
 
-void OutputFile::Create(const std::string& path) {
+void OutputFile::Create(const std::string& path, CreateMode mode) {
     CloseQuietly();
+    if (win::NamesADevice(path)) throw Failure(kFailBadFileName, "a device name: " + path);
     const std::wstring wide = win::Widen(path);
+    // The reparse point itself is opened, not its target; an existing file is
+    // emptied only once it is known to be a plain file.
+    const DWORD disposition = mode == CreateMode::kNew ? CREATE_NEW : OPEN_ALWAYS;
     const HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                   disposition,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD err = ::GetLastError();
-        const bool bad_name = IsBadNameError(err) || HasOverlongComponent(wide);
-        if (bad_name) throw Failure(kFailBadFileName, "cannot create " + path);
-        throw Failure(static_cast<int>(err), "cannot create " + path);
+        const bool bad_name = win::IsBadName(err, wide);
+        throw Failure::BadNameOr(bad_name, static_cast<int>(err), "cannot create " + path);
     }
     handle_ = reinterpret_cast<std::intptr_t>(h);
+    if (!IsDiskFile(h) || IsLinkOrFolder(h)) {
+        CloseQuietly();
+        throw Failure(kFailBadFileName, "not a file of its own: " + path);
+    }
+    if (!::SetEndOfFile(h)) {
+        const int err = LastError();
+        CloseQuietly();
+        throw Failure(err, "cannot create " + path);
+    }
 }
 
 void OutputFile::Write(const char* data, std::size_t size) {
@@ -97,22 +115,6 @@ void OutputFile::CloseQuietly() noexcept {
     if (handle_ == kNone) return;
     ::CloseHandle(Handle(handle_));
     handle_ = kNone;
-}
-
-void RenameReplacing(const std::string& from, const std::string& to) {
-    const std::wstring wide_to = win::Widen(to);
-    if (::MoveFileExW(win::Widen(from).c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
-    const DWORD err = ::GetLastError();
-    if (IsBadNameError(err) || HasOverlongComponent(wide_to))
-        throw Failure(kFailBadFileName, "cannot name " + to);
-    throw Failure(static_cast<int>(err), "cannot name " + to);
-}
-
-void RemoveQuietly(const std::string& path) noexcept {
-    try {
-        ::DeleteFileW(win::Widen(path).c_str());
-    } catch (...) {
-    }
 }
 
 }  // namespace mervola

@@ -1,5 +1,6 @@
 #include "platform/System.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "platform/Codepage.h"
@@ -37,35 +38,90 @@ bool IsConsole(HANDLE h) {
 // UTF-16 to a console, whatever its code page; CP932 bytes to a file or pipe.
 bool Print(DWORD which, const std::string& utf8) {
     const HANDLE h = ::GetStdHandle(which);
-    if (h == nullptr || h == INVALID_HANDLE_VALUE) return false;
-    if (utf8.empty()) return true;
+    if (h == nullptr || h == INVALID_HANDLE_VALUE || utf8.empty()) return true;
     if (IsConsole(h)) {
         const std::wstring wide = win::Widen(utf8);
-        DWORD done = 0;
-        return ::WriteConsoleW(h, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr) != 0;
+        const wchar_t* data = wide.data();
+        std::size_t left = wide.size();
+        while (left > 0) {
+            DWORD done = 0;
+            if (!::WriteConsoleW(h, data, static_cast<DWORD>(left), &done, nullptr) || done == 0)
+                return false;
+            data += done;
+            left -= done;
+        }
+        return true;
     }
     const std::string bytes = cp932::FromUtf8(utf8);
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
         DWORD done = 0;
-        if (!::WriteFile(h, data, static_cast<DWORD>(left), &done, nullptr) || done == 0) return false;
+        if (!::WriteFile(h, data, static_cast<DWORD>(left), &done, nullptr) || done == 0)
+            return false;
         data += done;
         left -= done;
     }
     return true;
 }
 
+std::atomic<bool> g_stop_signalled{false};
+
+// How long the console's closing waits for the run to close its log; Windows
+// ends the process a few seconds after the event in any case.
+constexpr DWORD kCloseGraceMs = 4000;
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+            g_stop_signalled = true;
+            return TRUE;
+        case CTRL_CLOSE_EVENT:
+            g_stop_signalled = true;
+            ::Sleep(kCloseGraceMs);  // the process ends when main returns, or after this
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
 }  // namespace
 
 bool PrintOut(const std::string& utf8) {
-    std::fflush(stdout);
-    return Print(STD_OUTPUT_HANDLE, utf8);
+    const bool flushed = std::fflush(stdout) == 0;
+    return Print(STD_OUTPUT_HANDLE, utf8) && flushed;
 }
 
 bool PrintErr(const std::string& utf8) {
-    std::fflush(stderr);
-    return Print(STD_ERROR_HANDLE, utf8);
+    const bool flushed = std::fflush(stderr) == 0;
+    return Print(STD_ERROR_HANDLE, utf8) && flushed;
+}
+
+void WatchStopSignals() {
+    g_stop_signalled = false;
+    static const bool installed = ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
+    (void)installed;
+}
+
+bool StopSignalled() { return g_stop_signalled; }
+
+bool IsDeviceName(std::string_view name) { return IsWindowsDeviceName(name); }
+
+std::string StoredName(std::string_view name) { return WindowsStoredName(name); }
+
+// The folding NTFS does with its upper-case table, as near as the API gives it.
+std::string FileNameKey(std::string_view name) {
+    const std::wstring wide = win::Widen(WindowsStoredName(name));
+    if (wide.empty()) return {};
+    const int len = static_cast<int>(wide.size());
+    const int n = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), len,
+                                  nullptr, 0, nullptr, nullptr, 0);
+    if (n <= 0) return win::Narrow(wide);
+    std::wstring upper(static_cast<std::size_t>(n), L'\0');
+    ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), len, upper.data(), n,
+                    nullptr, nullptr, 0);
+    return win::Narrow(upper);
 }
 
 bool StderrIsTerminal() { return IsConsole(::GetStdHandle(STD_ERROR_HANDLE)); }

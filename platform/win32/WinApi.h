@@ -16,6 +16,7 @@
 
 #include <windows.h>
 
-// Names of the Window interface that windows.h takes as macros.
+// Names of the Window interface and of folder:: that windows.h takes as macros.
 #undef MessageBox
 #undef Yield
+#undef ReplaceFile

@@ -62,11 +62,11 @@ TEST(WindowsRawFile, NamesTheFileSystemRefusesAreFailure52OthersKeepTheirNumber)
         int number;
     };
     const Case cases[] = {
-        {"a|b.gif", kFailBadFileName},
-        {"a<b>.gif", kFailBadFileName},
-        {"a?.gif", kFailBadFileName},
-        {std::string(300, 'x') + ".gif", kFailBadFileName},
-        {std::string(300, 'd') + "\\a.gif", kFailBadFileName},
+        {"a|b.gif", kFailBadFileName.number},
+        {"a<b>.gif", kFailBadFileName.number},
+        {"a?.gif", kFailBadFileName.number},
+        {std::string(300, 'x') + ".gif", kFailBadFileName.number},
+        {std::string(300, 'd') + "\\a.gif", kFailBadFileName.number},
         {"missing\\a.gif", ERROR_PATH_NOT_FOUND},
     };
     for (const Case& c : cases) {

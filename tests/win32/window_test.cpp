@@ -288,7 +288,7 @@ TEST_P(Win32StopTest, CloseIsRefusedDuringTheRunAndTheStopRequestAsksFirst) {
     EXPECT_TRUE(end_b_locked);
     EXPECT_TRUE(::IsWindow(p.window.Handle()));
     EXPECT_EQ(p.form.last_run.outcome, GetParam().outcome);
-    EXPECT_EQ(p.form.st.mail_count, GetParam().mails_read);
+    EXPECT_EQ(p.form.last_run.mail_count, GetParam().mails_read);
     EXPECT_EQ(p.window.Caption(Ctl::start_b), "抽出開始");
 
     // Idle again: the close box ends the program at once.
