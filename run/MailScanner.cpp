@@ -1,9 +1,18 @@
 #include "run/MailScanner.h"
 
+#include "mail/ScanMailFile.h"
 #include "run/InlineScanner.h"
 #include "run/ParallelScanner.h"
 
 namespace mervola {
+
+void ScanJob(ScanContext& ctx, const MailJob& job) {
+    if (job.unreadable != 0) {
+        ctx.sink.Report(job.name + "(不明エラー)*" + std::to_string(job.unreadable), code::kUnexpected);
+        return;
+    }
+    ScanMailFile(ctx, job.path, job.name);
+}
 
 std::unique_ptr<MailScanner> MakeMailScanner(const std::vector<MailJob>& jobs,
                                              OutputFolder& output, const RunOptions& options,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mail/OutputFolder.h"
+#include "mail/ScanContext.h"
 #include "mail/ScanSink.h"
 #include "run/RunHost.h"
 #include "run/RunOptions.h"
@@ -20,7 +21,12 @@ struct MailJob {
     std::string path;       // set for a mail file
     bool is_mail = false;
     std::string mail_base;  // the name without its extension
+    int unreadable = 0;     // the OS's number when the entry's kind could not be read
 };
+
+// Scans one mail job into ctx's sink; a job that could not be read is reported
+// as a mail that cannot be opened.
+void ScanJob(ScanContext& ctx, const MailJob& job);
 
 class MailScanner {
 public:

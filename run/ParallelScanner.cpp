@@ -94,7 +94,7 @@ void ParallelScanner::Work() {
             BufferSink sink(*this, i);
             ScanContext ctx(reader, output_, sink);
             ctx.options = options_;
-            ScanMailFile(ctx, jobs_[i].path, jobs_[i].name);
+            ScanJob(ctx, jobs_[i]);
         } catch (const ScanCancelled&) {
             return;
         } catch (...) {

@@ -1,5 +1,6 @@
 #include "run/RunExtraction.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -27,10 +28,12 @@ bool EndsWithExtension(const std::string& name, const std::string& dotted_ext) {
            AsciiLower(name.substr(name.size() - dotted_ext.size())) == dotted_ext;
 }
 
-// Throws Failure when the folder cannot be read.
+// A folder text that names no folder counts no mail; a folder that cannot be
+// read throws Failure with the OS's reason.
 std::int64_t CountTargetMails(const std::string& folder, const std::string& ext) {
     std::int64_t count = 0;
-    for (const std::string& name : folder::ListFiles(folder, "*.*"))
+    if (!folder::IsFolder(folder)) return 0;
+    for (const std::string& name : folder::ListFolder(folder, "*.*").names)
         if (EndsWithExtension(name, "." + ext)) ++count;
     return count;
 }
@@ -91,6 +94,32 @@ bool IsMailFile(const std::string& name, const std::string& ext, std::string& ma
     return true;
 }
 
+// Every entry of the folder in enumeration order, the ones whose kind could
+// not be read among them: a mail of those is reported, never passed over.
+std::vector<MailJob> MailJobs(const folder::Listing& files, const RunOptions& options) {
+    std::vector<MailJob> jobs;
+    jobs.reserve(files.names.size() + files.unreadable.size());
+    for (const std::string& name : files.names) {
+        MailJob job;
+        job.name = name;
+        jobs.push_back(std::move(job));
+    }
+    for (const folder::UnreadableEntry& entry : files.unreadable) {
+        MailJob job;
+        job.name = entry.name;
+        job.unreadable = entry.error;
+        const auto at = std::upper_bound(jobs.begin(), jobs.end(), job, [](const MailJob& a, const MailJob& b) {
+            return folder::EnumerationLess(a.name, b.name);
+        });
+        jobs.insert(at, std::move(job));
+    }
+    for (MailJob& job : jobs) {
+        job.is_mail = IsMailFile(job.name, options.extension, job.mail_base);
+        if (job.is_mail) job.path = sys::Join(options.mail_folder, job.name);
+    }
+    return jobs;
+}
+
 class Run {
 public:
     Run(const RunOptions& options, RunHost& host)
@@ -107,7 +136,7 @@ private:
     RunResult AbortRun();
     // A failed log write ends the run as an abort does, after saying so.
     bool LogFailed();
-    bool ReadMails(const std::vector<std::string>& files, RunResult& ended);
+    bool ReadMails(const folder::Listing& files, RunResult& ended);
 
     const RunOptions& options_;
     RunHost& host_;
@@ -135,18 +164,11 @@ bool Run::LogFailed() {
 
 // Every file of the folder in enumeration order; false when the run ended
 // early (ended says how).
-bool Run::ReadMails(const std::vector<std::string>& files, RunResult& ended) {
+bool Run::ReadMails(const folder::Listing& files, RunResult& ended) {
     DiskOutputFolder output(st_.out_folder);
     RunContext ctx{options_, st_, reporter_, host_, output};
-    std::vector<MailJob> jobs;
-    jobs.reserve(files.size());
-    for (const std::string& name : files) {
-        MailJob job;
-        job.name = name;
-        job.is_mail = IsMailFile(name, options_.extension, job.mail_base);
-        if (job.is_mail) job.path = sys::Join(options_.mail_folder, name);
-        jobs.push_back(std::move(job));
-    }
+    std::vector<MailJob> jobs = MailJobs(files, options_);
+
     const std::unique_ptr<MailScanner> scanner = MakeMailScanner(jobs, output, options_, host_);
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         if (host_.StopRequested()) {
@@ -207,9 +229,9 @@ RunResult Run::Go() {
     reporter_.WriteLog("メールフォルダ(" + mail_folder + ")->出力フォルダ(" + st_.out_folder + ")");
     reporter_.WriteLog("＜抽出開始＞");
 
-    std::vector<std::string> files;
+    folder::Listing files;
     try {
-        files = folder::EnumerateFiles(mail_folder);
+        files = folder::EnumerateFolder(mail_folder);
     } catch (const Failure& e) {
         ShowFailure(host_, "メールフォルダを読み込めません。", mail_folder, e.Number());
         AbortRun();

@@ -170,12 +170,12 @@ void RunSizeCheck(const RunOptions& options, RunState& st, Reporter& reporter, R
     std::vector<std::string> files;
     std::vector<std::string> outputs;
     try {
-        files = folder::EnumerateFiles(options.mail_folder);
+        files = folder::EnumerateFolder(options.mail_folder).names;
     } catch (const Failure& e) {
         reporter.ReportAlways(options.mail_folder + "->[size]" + Unreadable(e));
     }
     try {
-        if (!files.empty()) outputs = folder::ListFiles(st.out_folder, "*");
+        if (!files.empty()) outputs = folder::ListFolder(st.out_folder, "*").names;
     } catch (const Failure& e) {
         reporter.ReportAlways(st.out_folder + "->[size]" + Unreadable(e));
         files.clear();

@@ -336,3 +336,44 @@ TEST(RunExtraction, TheProgressBarIsFullWhenTheRunCompletes) {
 
 }  // namespace
 }  // namespace mervola
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace mervola {
+namespace {
+
+// An entry whose kind cannot be read (a link to nothing) is reported in its
+// place, like a mail that cannot be opened, never passed over in silence.
+TEST(RunExtraction, AnEntryThatCannotBeReadIsReportedInItsPlace) {
+    MailRun run;
+    AddPlainMail(run, "a.eml");
+    AddPlainMail(run, "c.eml");
+    std::filesystem::create_symlink(run.dir.Join("nowhere"), sys::ToFsPath(run.dir.Join("b.eml")));
+    run.Start();
+    EXPECT_EQ(run.MailLines(), (std::vector<std::string>{"a.eml(content-type情報なし)",
+                                                         "b.eml(不明エラー)*2",
+                                                         "c.eml(content-type情報なし)"}));
+    EXPECT_EQ(run.window.List().back(), Summary(3, 0));
+}
+
+// A mail folder the user may not read says so with the OS's reason.
+TEST(RunExtraction, AFolderThatCannotBeReadSaysWhy) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    MailRun run;
+    AddPlainMail(run, "a.eml");
+    ::chmod(run.dir.Path().c_str(), 0300);
+    run.Start();
+    ::chmod(run.dir.Path().c_str(), 0700);
+    ASSERT_EQ(run.window.boxes.size(), 1u);
+    EXPECT_EQ(run.window.boxes[0].text.rfind("メールフォルダを読み込めません。\r" + run.dir.Path() + "\r", 0), 0u)
+        << run.window.boxes[0].text;
+    EXPECT_EQ(run.form.last_run.outcome, RunOutcome::NotStarted);
+}
+
+}  // namespace
+}  // namespace mervola
+#endif
