@@ -1,6 +1,7 @@
 #include "platform/System.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 
 #include "platform/Codepage.h"
@@ -86,6 +87,9 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     }
 }
 
+// The C runtime's SIGINT (raise, and Ctrl+C where no console handler took it).
+extern "C" void OnInterruptSignal(int) { g_stop_signalled = true; }
+
 }  // namespace
 
 bool PrintOut(const std::string& utf8) {
@@ -102,6 +106,7 @@ void WatchStopSignals() {
     g_stop_signalled = false;
     static const bool installed = ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
     (void)installed;
+    std::signal(SIGINT, OnInterruptSignal);
 }
 
 bool StopSignalled() { return g_stop_signalled; }
