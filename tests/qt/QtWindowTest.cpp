@@ -199,6 +199,13 @@ private slots:
     void stopClickDuringYieldAnsweredNoThenYes();
     void typedReportLevelSelectsNoEntry();
     void settingsOfOneStartAreRestoredByTheNext();
+    void runDisplayIsPaintedAtMostThirtyTimesASecond();
+    void underscoresAreDrawnInListAndLabels();
+    void longFolderIsElidedInTheMiddleWithItsTip();
+    void resultListScrollsCopiesAndShowsFiles();
+    void droppedFolderBecomesTheMailFolderWhenIdle();
+    void keyboardReachesEveryControlInOrder();
+    void extendedModeCheckBox();
 };
 
 void QtWindowTest::layoutIsBuiltFromTheForm() {
@@ -750,6 +757,243 @@ void QtWindowTest::settingsOfOneStartAreRestoredByTheNext() {
     QVERIFY(next.ui.Selected(Ctl::tm_o) && !next.ui.Selected(Ctl::mt_o));
     QVERIFY(next.ui.Selected(Ctl::s70_o) && !next.ui.Selected(Ctl::s50_o));
     QCOMPARE(next.ui.ComboIndex(), 0);
+}
+
+void QtWindowTest::runDisplayIsPaintedAtMostThirtyTimesASecond() {
+    TempDir mails;
+    for (int i = 0; i < 400; ++i)
+        mails.Write("m" + std::to_string(i) + ".eml", Mail({{"f.txt", "x"}}));
+    Session s;
+    QVERIFY(Start(s));
+    s.ui.SetCaption(Ctl::in_fld_n, mails.Path());
+    for (Ctl c : {Ctl::eml_o, Ctl::mt_o, Ctl::s0_o}) s.ui.Select(c);
+    s.W<QComboBox>(Ctl::rep_lebel_cb)->setCurrentIndex(2);
+    int status_paints = 0, bar_paints = 0, list_paints = 0;
+    PaintWatcher a(s.W(Ctl::status_l), [&] { ++status_paints; });
+    PaintWatcher b(s.W(Ctl::ProgressBar1), [&] { ++bar_paints; });
+    PaintWatcher c(s.W<QListWidget>(Ctl::kekka_list)->viewport(), [&] { ++list_paints; });
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(s.W(Ctl::start_b), Qt::LeftButton);
+    const qint64 ms = clock.elapsed();
+    QCOMPARE(s.f.last_run, RunOutcome::Completed);
+    // 30 a second, and the paints of the run's start, end and box.
+    const int allowed = int(ms / 33) + 6;
+    QVERIFY2(status_paints <= allowed, qPrintable(QString("%1 in %2 ms").arg(status_paints).arg(ms)));
+    QVERIFY2(bar_paints <= allowed, qPrintable(QString("%1 in %2 ms").arg(bar_paints).arg(ms)));
+    QVERIFY2(list_paints <= allowed, qPrintable(QString("%1 in %2 ms").arg(list_paints).arg(ms)));
+    // The end shows everything.
+    QVERIFY(ListItems(s).size() > 200);  // level 2 lists the first 100 mails' lines
+    QCOMPARE(ListItems(s).last(), QStringLiteral("対象ファイル400個から400個のファイルを抽出しました"));
+    QCOMPARE(s.W<QLabel>(Ctl::status_l)->text(), QStringLiteral("完了"));
+}
+
+namespace {
+
+// The pixels in which two pictures of a widget differ.
+QRect Difference(const QImage& a, const QImage& b) {
+    QRect r;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+}  // namespace
+
+void QtWindowTest::underscoresAreDrawnInListAndLabels() {
+    // A line with "_" against the same line with a blank there: what differs
+    // is the underscore's ink, below the baseline and inside the control.
+    Session s;
+    s.ui.Form()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.ui.Form()));
+    auto* label = s.Named<QLabel>("mt_l");
+    const QString text = label->text();
+    QVERIFY(text.contains('_'));
+    const QImage with = label->grab().toImage();
+    label->setText(QString(text).replace('_', ' '));
+    const QImage without = label->grab().toImage();
+    const QRect ink = Difference(with, without);
+    QVERIFY2(!ink.isEmpty(), "no underscore in the label");
+    const QFontMetrics metrics(label->font());
+    QVERIFY(ink.top() >= metrics.ascent() - 1);
+    QVERIFY(ink.bottom() < label->height());
+
+    auto* list = s.W<QListWidget>(Ctl::kekka_list);
+    s.ui.ListAdd("a.eml(0000005)->[x_y.txt]->ok!");
+    s.ui.ListAdd("next");
+    s.ui.SetCaption(Ctl::start_b, "抽出開始");  // shows what the list holds
+    QCOMPARE(list->count(), 2);
+    const QRect row = list->visualItemRect(list->item(0));
+    const QImage list_with = list->viewport()->grab().toImage();
+    list->item(0)->setText(list->item(0)->text().replace('_', ' '));
+    const QImage list_without = list->viewport()->grab().toImage();
+    const QRect list_ink = Difference(list_with, list_without);
+    QVERIFY2(!list_ink.isEmpty(), "no underscore in the list");
+    // Whole inside its own row, with a pixel to spare below.
+    QVERIFY(row.contains(list_ink));
+    QVERIFY(list_ink.bottom() < row.bottom());
+}
+
+void QtWindowTest::longFolderIsElidedInTheMiddleWithItsTip() {
+    Session s;
+    s.ui.Form()->show();
+    const std::string folder =
+        "/home/user/メール/2024年/取引先/株式会社サンプル/受信トレイ/添付ファイルの保管場所/最後";
+    s.ui.SetCaption(Ctl::in_fld_n, folder);
+    QCOMPARE(s.ui.Caption(Ctl::in_fld_n), folder);
+    QCOMPARE(s.W(Ctl::in_fld_n)->toolTip(), Text(folder));
+    const QString shown = s.ui.ShownFolder();
+    QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+    QVERIFY(shown.startsWith(QStringLiteral("/home")));
+    QVERIFY(shown.endsWith(QStringLiteral("最後")));
+    QVERIFY(QFontMetrics(s.W(Ctl::in_fld_n)->font()).horizontalAdvance(shown) <=
+            s.W<QLabel>(Ctl::in_fld_n)->contentsRect().width());
+    s.ui.SetCaption(Ctl::in_fld_n, "/tmp");
+    QCOMPARE(s.ui.ShownFolder(), QStringLiteral("/tmp"));
+}
+
+void QtWindowTest::resultListScrollsCopiesAndShowsFiles() {
+    Session s;
+    s.ui.Form()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.ui.Form()));
+    std::vector<std::string> shown;
+    s.ui.show_in_file_manager = [&](const std::string& path) {
+        shown.push_back(path);
+        return true;
+    };
+    auto* list = s.W<QListWidget>(Ctl::kekka_list);
+    s.ui.ListAdd("short");
+    s.ui.ListAddFile("a.eml(0000005)->[photo.jpg]->ok!", "/mail/outemlMT/a_photo.jpg");
+    s.ui.ListAdd(std::string(200, 'w'));
+    s.ui.SetCaption(Ctl::start_b, "抽出開始");
+    QCOMPARE(list->count(), 3);
+    QTRY_VERIFY(list->horizontalScrollBar()->maximum() > 0);
+
+    // Two lines selected, copied with Ctrl+C and with the menu's コピー.
+    list->setFocus();
+    list->item(0)->setSelected(true);
+    list->item(1)->setSelected(true);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    const QString both = QStringLiteral("short\na.eml(0000005)->[photo.jpg]->ok!");
+    QCOMPARE(QGuiApplication::clipboard()->text(), both);
+    QCOMPARE(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QAction* copy = nullptr;
+    for (QAction* a : list->actions())
+        if (a->text() == QStringLiteral("コピー")) copy = a;
+    QVERIFY(copy);
+    QGuiApplication::clipboard()->clear();
+    copy->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), both);
+
+    // A double click on the line of a file shows it; on another line nothing.
+    for (int row : {0, 1, 2}) {
+        const QRect r = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    QCOMPARE(shown, std::vector<std::string>{"/mail/outemlMT/a_photo.jpg"});
+}
+
+void QtWindowTest::droppedFolderBecomesTheMailFolderWhenIdle() {
+    TempDir root;
+    root.Write("受信/a.eml", "x");
+    const QString folder = Text(root.Join("受信"));
+    Session s;
+    s.ui.Form()->show();
+    QVERIFY(s.ui.Form()->acceptDrops());
+    const auto drop = [&](const QString& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at(10, 10);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(s.ui.Form(), &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(s.ui.Form(), &dropped);
+        return enter.isAccepted();
+    };
+    s.ui.SetCaption(Ctl::in_fld_n, "c:\\");
+    // A file is no mail folder.
+    QVERIFY(!drop(Text(root.Join("受信/a.eml"))));
+    QCOMPARE(s.ui.Caption(Ctl::in_fld_n), std::string("c:\\"));
+    // During a run nothing changes.
+    s.ui.SetCaption(Ctl::start_b, "中止");
+    QVERIFY(!drop(folder));
+    QCOMPARE(s.ui.Caption(Ctl::in_fld_n), std::string("c:\\"));
+    s.ui.SetCaption(Ctl::start_b, "抽出開始");
+    QVERIFY(drop(folder + "/"));
+    QCOMPARE(Text(s.ui.Caption(Ctl::in_fld_n)), folder);
+}
+
+void QtWindowTest::keyboardReachesEveryControlInOrder() {
+    Session s;
+    s.ui.Form()->show();
+    QVERIFY(QTest::qWaitForWindowActive(s.ui.Form()));
+    // Tab from the first control: each control that takes the focus, in the
+    // layout's order, until the first one again.
+    std::vector<std::string> order;
+    std::map<QWidget*, std::size_t> index;
+    for (std::size_t i = 0; i < layout::kControls.size(); ++i)
+        index[s.Named(layout::kControls[i].name)] = i;
+    s.W(Ctl::in_fld_b)->setFocus();
+    std::size_t last = 0;
+    for (int i = 0; i < 40; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        while (focus && !index.count(focus)) focus = focus->parentWidget();  // the combo's edit
+        QVERIFY(focus);
+        const std::size_t at = index[focus];
+        if (i > 0 && at == index[s.W(Ctl::in_fld_b)]) break;
+        QVERIFY2(i == 0 || at > last, layout::kControls[at].name);
+        last = at;
+        order.push_back(layout::kControls[at].name);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    for (const char* name : {"in_fld_b", "rep_lebel_cb", "ext_chk", "start_b", "end_b", "kekka_list"})
+        QVERIFY2(std::find(order.begin(), order.end(), name) != order.end(), name);
+    // A frame's options are reached through its selected one.
+    for (Ctl frame_option : {Ctl::eml_o, Ctl::mt_o, Ctl::s50_o}) {
+        s.ui.Select(frame_option);
+        const char* name = layout::Find(frame_option).name;
+        s.W(frame_option)->setFocus();
+        QTest::keyClick(s.W(frame_option), Qt::Key_Tab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(QApplication::focusWidget() == s.W(frame_option), name);
+    }
+
+    // Enter on a focused button presses it.
+    int clicks = 0;
+    QObject::connect(s.W<QPushButton>(Ctl::start_b), &QPushButton::clicked, [&] { ++clicks; });
+    s.ui.SetEvents(nullptr);
+    s.W(Ctl::start_b)->setFocus();
+    QTest::keyClick(s.W(Ctl::start_b), Qt::Key_Return);
+    QCOMPARE(clicks, 1);
+
+    // Escape answers a Yes/No box with No.
+    s.boxes.answer_box = [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); };
+    QCOMPARE(s.ui.MessageBox("処理を中断しますか", Buttons::YesNo, Icon::None, kAppTitle), Answer::No);
+}
+
+void QtWindowTest::extendedModeCheckBox() {
+    Session s;
+    s.ui.Form()->show();
+    auto* box = s.W<QCheckBox>(Ctl::ext_chk);
+    QCOMPARE(box->text(), QStringLiteral("拡張モード"));
+    QVERIFY(box->toolTip().contains(QStringLiteral("RFC 2231")));
+    QVERIFY(!s.ui.Checked(Ctl::ext_chk));
+    const QPoint on_box(8, box->height() / 2);
+    QTest::mouseClick(box, Qt::LeftButton, {}, on_box);
+    QVERIFY(s.ui.Checked(Ctl::ext_chk));
+    s.ui.SetChecked(Ctl::ext_chk, false);
+    QVERIFY(!box->isChecked());
+    // Locked like the other settings: a click changes nothing.
+    s.ui.SetEnabled(Ctl::ext_chk, false);
+    QTest::mouseClick(box, Qt::LeftButton, {}, on_box);
+    QVERIFY(!s.ui.Checked(Ctl::ext_chk));
+    QVERIFY(!s.ui.Enabled(Ctl::ext_chk));
+    // Below the size check's frame, above the start button.
+    QVERIFY(box->geometry().top() >= s.Named("sikii_fr")->geometry().bottom());
+    QVERIFY(box->geometry().bottom() <= s.W(Ctl::start_b)->geometry().top());
 }
 
 }  // namespace mervola::test
