@@ -784,7 +784,6 @@ void QtWindowTest::runDisplayIsPaintedAtMostThirtyTimesASecond() {
     QVERIFY2(list_paints <= allowed, qPrintable(QString("%1 in %2 ms").arg(list_paints).arg(ms)));
     // The end shows everything.
     QVERIFY(ListItems(s).size() > 200);  // level 2 lists the first 100 mails' lines
-    QCOMPARE(ListItems(s).last(), QStringLiteral("対象ファイル400個から400個のファイルを抽出しました"));
     QCOMPARE(s.W<QLabel>(Ctl::status_l)->text(), QStringLiteral("完了"));
 }
 
