@@ -81,12 +81,22 @@ std::optional<std::string> PickFolder(HWND owner, const std::string& title,
                                     FOS_PATHMUSTEXIST)))
         return std::nullopt;
     dialog.p->SetTitle(Widen(title).c_str());
-    // The current mail folder, where it names one.
-    Com<IShellItem> start;
+    // The current mail folder, where it names one: its parent open and its
+    // name in the name box, so that the dialog's button takes it as it is.
+    Com<IShellItem> start, parent;
     if (!initial_folder.empty() &&
         SUCCEEDED(::SHCreateItemFromParsingName(Widen(initial_folder).c_str(), nullptr,
-                                                IID_IShellItem, reinterpret_cast<void**>(&start.p))))
-        dialog.p->SetFolder(start.p);
+                                                IID_IShellItem, reinterpret_cast<void**>(&start.p)))) {
+        PWSTR name = nullptr;
+        if (SUCCEEDED(start.p->GetParent(&parent.p)) &&
+            SUCCEEDED(start.p->GetDisplayName(SIGDN_PARENTRELATIVEPARSING, &name)) && name) {
+            dialog.p->SetFolder(parent.p);
+            dialog.p->SetFileName(name);
+        } else {
+            dialog.p->SetFolder(start.p);  // a drive's root
+        }
+        if (name) ::CoTaskMemFree(name);
+    }
     const HRESULT shown = dialog.p->Show(owner);
     if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::string();
     if (FAILED(shown)) return std::nullopt;

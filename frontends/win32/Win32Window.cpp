@@ -13,6 +13,7 @@
 #include "platform/System.h"
 #include "platform/win32/WinText.h"
 #include "frontends/win32/BrowseForFolder.h"
+#include "frontends/win32/OwnText.h"
 
 namespace mervola {
 
@@ -90,7 +91,8 @@ ControlClass ClassOf(Kind kind) {
             return {L"COMBOBOX", child | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0};
         case Kind::List:
             return {L"LISTBOX", child | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | WS_BORDER |
-                                    LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | LBS_EXTENDEDSEL, 0};
+                                    LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | LBS_EXTENDEDSEL |
+                                    LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 0};
         case Kind::Progress: return {PROGRESS_CLASSW, child, 0};
         case Kind::Check: return {L"BUTTON", child | WS_TABSTOP | BS_AUTOCHECKBOX, 0};
     }
@@ -193,6 +195,9 @@ void Win32Window::CreateControls() {
         DWORD style = cls.style;
         // A long folder shows its start and its end; SS_NOTIFY lets its tip show.
         if (c.ctl == Ctl::in_fld_n) style |= SS_PATHELLIPSIS | SS_NOTIFY;
+        // A label with a "_" is drawn by the window (OwnText).
+        if (c.kind == Kind::Label && std::strchr(c.caption, '_'))
+            style = (style & ~SS_TYPEMASK) | SS_OWNERDRAW;
         const HWND h = ::CreateWindowExW(
             cls.ex_style, cls.name, win::Widen(c.caption).c_str(), style, 0, 0, 0, 0, hwnd_,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), instance, nullptr);
@@ -317,7 +322,7 @@ bool Win32Window::IsTransparentLabel(HWND h) const {
 }
 
 // Into a memory bitmap, then copied at once: the label is never seen blank.
-void Win32Window::DrawStatus(const DRAWITEMSTRUCT& item) {
+void Win32Window::DrawLabel(const DRAWITEMSTRUCT& item, bool centred) {
     const RECT r = item.rcItem;
     const int w = r.right - r.left, h = r.bottom - r.top;
     const HDC mem = ::CreateCompatibleDC(item.hDC);
@@ -327,15 +332,30 @@ void Win32Window::DrawStatus(const DRAWITEMSTRUCT& item) {
     ::FillRect(mem, &local, ::GetSysColorBrush(COLOR_BTNFACE));
     const HGDIOBJ old_font = ::SelectObject(mem, font_);
     ::SetBkMode(mem, TRANSPARENT);
-    ::SetTextColor(mem, ::GetSysColor(COLOR_BTNTEXT));
+    ::SetTextColor(mem, ::GetSysColor(::IsWindowEnabled(item.hwndItem) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     const std::wstring text = win::Widen(TextOf(item.hwndItem));
-    ::DrawTextW(mem, text.c_str(), static_cast<int>(text.size()), &local,
-                DT_CENTER | DT_TOP | DT_NOPREFIX | DT_WORDBREAK);
+    const int x = centred ? (w - win::TextWidth(mem, text)) / 2 : 0;
+    win::DrawOwnText(mem, std::max(x, 0), 0, text);
     ::BitBlt(item.hDC, r.left, r.top, w, h, mem, 0, 0, SRCCOPY);
     ::SelectObject(mem, old_font);
     ::SelectObject(mem, old_bitmap);
     ::DeleteObject(bitmap);
     ::DeleteDC(mem);
+}
+
+void Win32Window::DrawListLine(const DRAWITEMSTRUCT& item) {
+    if (item.itemID == static_cast<UINT>(-1)) return;
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    ::FillRect(item.hDC, &item.rcItem, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    const LRESULT n = ::SendMessageW(item.hwndItem, LB_GETTEXTLEN, item.itemID, 0);
+    std::wstring text(static_cast<std::size_t>(std::max<LRESULT>(n, 0)), L'\0');
+    ::SendMessageW(item.hwndItem, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()));
+    const HGDIOBJ old_font = ::SelectObject(item.hDC, font_);
+    ::SetBkMode(item.hDC, TRANSPARENT);
+    ::SetTextColor(item.hDC, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    win::DrawOwnText(item.hDC, item.rcItem.left + 2, item.rcItem.top + 1, text);
+    ::SelectObject(item.hDC, old_font);
+    if (item.itemState & ODS_FOCUS) ::DrawFocusRect(item.hDC, &item.rcItem);
 }
 
 // A transparent label draws no background: the window repaints what lies
@@ -628,11 +648,11 @@ void Win32Window::OnCommand(HWND from, int code) {
         }
         return;
     }
-    if (code != BN_CLICKED) return;
     if (from == Handle(Ctl::kekka_list)) {
         if (code == LBN_DBLCLK) OnListDoubleClick();
         return;
     }
+    if (code != BN_CLICKED) return;
     for (std::size_t i = 0; i < kCtlCount; ++i) {
         const Ctl c = static_cast<Ctl>(i);
         if (Handle(c) != from) continue;
@@ -669,8 +689,12 @@ LRESULT Win32Window::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item->hwndItem == Handle(Ctl::status_l)) {
-                DrawStatus(*item);
+            if (item->CtlType == ODT_LISTBOX) {
+                DrawListLine(*item);
+                return TRUE;
+            }
+            if (item->CtlType == ODT_STATIC) {
+                DrawLabel(*item, item->hwndItem == Handle(Ctl::status_l));
                 return TRUE;
             }
             break;

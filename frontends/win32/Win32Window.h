@@ -75,7 +75,8 @@ private:
     void UpdateProgress();
     void RunDisplayChanged();
     void PaintRunDisplay();
-    void DrawStatus(const DRAWITEMSTRUCT& item);
+    void DrawLabel(const DRAWITEMSTRUCT& item, bool centred);
+    void DrawListLine(const DRAWITEMSTRUCT& item);
     void CreateToolTips();
     void OnDropFiles(WPARAM drop);
     void OnListDoubleClick();
