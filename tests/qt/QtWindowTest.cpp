@@ -42,6 +42,7 @@
 #include "form/f_main.h"
 #include "form/m_fld_diag.h"
 #include "platform/Codepage.h"
+#include "platform/System.h"
 #include "frontends/qt/QtFonts.h"
 #include "frontends/qt/QtWindow.h"
 #include "frontends/qt/StartUp.h"
@@ -206,6 +207,7 @@ private slots:
     void droppedFolderBecomesTheMailFolderWhenIdle();
     void keyboardReachesEveryControlInOrder();
     void extendedModeCheckBox();
+    void fileManagerIsAskedOverTheBusThenFolderOpened();
 };
 
 void QtWindowTest::layoutIsBuiltFromTheForm() {
@@ -993,6 +995,49 @@ void QtWindowTest::extendedModeCheckBox() {
     // Below the size check's frame, above the start button.
     QVERIFY(box->geometry().top() >= s.Named("sikii_fr")->geometry().bottom());
     QVERIFY(box->geometry().bottom() <= s.W(Ctl::start_b)->geometry().top());
+}
+
+void QtWindowTest::fileManagerIsAskedOverTheBusThenFolderOpened() {
+    // Stand-ins for the desktop's programs, first on PATH: each writes its
+    // arguments to a file; dbus-send answers as a file manager would, or fails.
+    struct Case {
+        int bus_status;
+        QString expected_bus;    // what dbus-send was given last
+        QString expected_open;   // what xdg-open was given, "" for not started
+    };
+    TempDir bin;
+    const std::string file = bin.Join("受信 1/out/a_写真#1.jpg");
+    const Case cases[] = {
+        {0, QStringLiteral("array:string:file://") + Text(bin.Path()) +
+                QStringLiteral("/%E5%8F%97%E4%BF%A1%201/out/a_%E5%86%99%E7%9C%9F%231.jpg"),
+         QString()},
+        {1, QString(), Text(bin.Join("受信 1/out"))},
+    };
+    const QByteArray path = qgetenv("PATH");
+    for (const Case& c : cases) {
+        for (const char* name : {"bus.txt", "open.txt"}) std::filesystem::remove(bin.Join(name));
+        bin.Write("dbus-send", "#!/bin/sh\nfor a; do last=\"$a\"; done\n"
+                               "for a; do case \"$a\" in array:*) echo \"$a\" > \"" +
+                                   bin.Join("bus.txt") + "\";; esac; done\nexit " +
+                                   std::to_string(c.bus_status) + "\n");
+        bin.Write("xdg-open", "#!/bin/sh\necho \"$1\" > \"" + bin.Join("open.txt") + "\"\n");
+        for (const char* name : {"dbus-send", "xdg-open"})
+            std::filesystem::permissions(bin.Join(name), std::filesystem::perms::owner_all);
+        qputenv("PATH", QByteArray::fromStdString(bin.Path()) + ":" + path);
+        QVERIFY(sys::ShowInFileManager(file));
+        qputenv("PATH", path);
+        const auto read = [&](const char* name) {
+            return QTest::qWaitFor([&] { return bin.Exists(name); }, 2000)
+                       ? Text(bin.Read(name)).trimmed()
+                       : QString();
+        };
+        if (c.bus_status == 0) {
+            QCOMPARE(read("bus.txt"), c.expected_bus);
+            QVERIFY(!bin.Exists("open.txt"));
+        } else {
+            QCOMPARE(read("open.txt"), c.expected_open);
+        }
+    }
 }
 
 }  // namespace mervola::test
