@@ -8,7 +8,7 @@ namespace mervola::layout {
 
 using K = Kind;
 
-const std::array<Control, 36> kControls = {{
+const std::array<Control, 37> kControls = {{
     {"in_fld_l", {}, K::Label, nullptr, 240, 240, 2295, 255, "対象メールフォルダ選択", false},
     {"in_fld_n", Ctl::in_fld_n, K::OpaqueLabel, nullptr, 2640, 240, 3495, 255, kInitialFolder, false},
     {"in_fld_b", Ctl::in_fld_b, K::SmallBoldButton, nullptr, 6120, 240, 375, 255, "..", false},
@@ -42,11 +42,12 @@ const std::array<Control, 36> kControls = {{
     {"s60_l", {}, K::Label, "sikii_fr", 1440, 600, 375, 255, "60%", false},
     {"s70_o", Ctl::s70_o, K::Option, "sikii_fr", 2040, 600, 255, 180, "", false},
     {"s70_l", {}, K::Label, "sikii_fr", 2400, 600, 375, 255, "70%", false},
-    {"start_b", Ctl::start_b, K::Button, nullptr, 240, 4320, 2175, 495, "抽出開始", false},
-    {"status_l", Ctl::status_l, K::CenteredLabel, nullptr, 2640, 4320, 2895, 255, "", false},
-    {"ProgressBar1", Ctl::ProgressBar1, K::Progress, nullptr, 2640, 4560, 2895, 255, "", false},
-    {"end_b", Ctl::end_b, K::Button, nullptr, 5760, 4320, 735, 495, "終了", false},
-    {"kekka_list", Ctl::kekka_list, K::List, nullptr, 240, 5040, 6255, 1500, "", false},
+    {"ext_chk", Ctl::ext_chk, K::Check, nullptr, 2640, 4200, 3855, 255, "拡張モード", false},
+    {"start_b", Ctl::start_b, K::Button, nullptr, 240, 4680, 2175, 495, "抽出開始", false},
+    {"status_l", Ctl::status_l, K::CenteredLabel, nullptr, 2640, 4680, 2895, 255, "", false},
+    {"ProgressBar1", Ctl::ProgressBar1, K::Progress, nullptr, 2640, 4920, 2895, 255, "", false},
+    {"end_b", Ctl::end_b, K::Button, nullptr, 5760, 4680, 735, 495, "終了", false},
+    {"kekka_list", Ctl::kekka_list, K::List, nullptr, 240, 5400, 6255, 1500, "", false},
 }};
 
 const std::array<const char*, 3> kReportLevels = {

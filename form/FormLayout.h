@@ -13,7 +13,7 @@
 namespace mervola::layout {
 
 enum class Kind { Label, OpaqueLabel, CenteredLabel, Button, SmallBoldButton, Frame, Option,
-                  Combo, List, Progress };
+                  Combo, List, Progress, Check };
 
 struct Control {
     const char* name;
@@ -27,7 +27,7 @@ struct Control {
 
 inline constexpr const char* kCaption = "MervolaVer." MERVOLA_VERSION;
 inline constexpr int kClientWidth = 6705;   // twips
-inline constexpr int kClientHeight = 6720;
+inline constexpr int kClientHeight = 7080;
 inline constexpr int kTwipsPerPixel = 15;   // at 96 dpi
 inline constexpr const char* kFontFamily = "ＭＳ ゴシック";
 inline constexpr double kFontPoints = 9.0;
@@ -35,7 +35,12 @@ inline constexpr double kSmallBoldPoints = 6.75;
 inline constexpr const char* kInitialFolder = "c:\\";
 inline constexpr int kInitialReportLevel = 1;
 
-extern const std::array<Control, 36> kControls;
+extern const std::array<Control, 37> kControls;
+
+// What the extended mode adds, as the tool tip of ext_chk says it.
+inline constexpr const char* kExtendedModeTip =
+    "RFC 2231 の名前、UTF-8 などの文字コード、単一パートの base64、quoted-printable、"
+    "uuencode、添付メッセージも抽出します";
 extern const std::array<const char*, 3> kReportLevels;
 
 // ProgressBar1 drawn in steps: the step for value in [min, max]; a value

@@ -18,6 +18,7 @@ enum class Ctl {
     sikii_fr, s0_o, s50_o, s60_o, s70_o,
     start_b, status_l, ProgressBar1, end_b,
     kekka_list,
+    ext_chk,
 };
 
 // What the window tells the engine: the handlers of f_main (form/f_main).
@@ -57,9 +58,20 @@ public:
     virtual int ComboIndex() const = 0;
     virtual void SetComboIndex(int index) = 0;
 
-    // kekka_list: appending also repaints the list at once.
+    // Check boxes (ext_chk).
+    virtual bool Checked(Ctl box) const = 0;
+    virtual void SetChecked(Ctl box, bool on) = 0;
+
+    // kekka_list. A window may paint what was appended a little later (a
+    // few times a second), but always before a box and at the end of a run.
     virtual void ListClear() = 0;
     virtual void ListAdd(const std::string& item) = 0;
+    // A line that names an extracted file: the window keeps the file's path
+    // with the line (to show the file in the file manager).
+    virtual void ListAddFile(const std::string& item, const std::string& file_path) {
+        (void)file_path;
+        ListAdd(item);
+    }
 
     // ProgressBar1. A value above Max shows a full bar.
     virtual void SetProgressMax(float max) = 0;

@@ -30,8 +30,8 @@ int ChosenThreshold(const Window& ui) {
     return 0;
 }
 
-constexpr Ctl kSettingsControls[] = {Ctl::end_b,   Ctl::in_fld_b,     Ctl::atr_fr,
-                                     Ctl::sikii_fr, Ctl::rep_lebel_cb, Ctl::mttm_fr};
+constexpr Ctl kSettingsControls[] = {Ctl::end_b,        Ctl::in_fld_b, Ctl::atr_fr, Ctl::sikii_fr,
+                                     Ctl::rep_lebel_cb, Ctl::mttm_fr,  Ctl::ext_chk};
 
 }  // namespace
 
@@ -53,6 +53,7 @@ RunOptions FMain::ReadOptions() const {
     o.rule_mt = ui.Selected(Ctl::mt_o);
     o.report_level = ui.ComboIndex();
     o.check_percent = ChosenThreshold(ui);
+    o.extended = ui.Checked(Ctl::ext_chk);
     o.jobs = jobs;
     return o;
 }
@@ -86,6 +87,10 @@ Answer FMain::Ask(const std::string& text, Buttons buttons, Icon icon, const std
 void FMain::ClearList() { ui.ListClear(); }
 
 void FMain::AddListLine(const std::string& line) { ui.ListAdd(line); }
+
+void FMain::AddListLineForFile(const std::string& line, const std::string& path) {
+    ui.ListAddFile(line, path);
+}
 
 void FMain::SetStatus(const std::string& text, bool repaint) {
     ui.SetCaption(Ctl::status_l, text);

@@ -46,6 +46,7 @@ public:
                const std::string& title) override;
     void ClearList() override;
     void AddListLine(const std::string& line) override;
+    void AddListLineForFile(const std::string& line, const std::string& path) override;
     void SetStatus(const std::string& text, bool repaint) override;
     void SetProgressRange(std::int64_t max) override;
     void ShowProgress(std::int64_t value) override;

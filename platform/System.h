@@ -79,4 +79,10 @@ std::string WindowsStoredName(std::string_view name);
 // trailing separator.
 std::string SettingsDirectory();
 
+// Opens the folder of the file at path (UTF-8) in the desktop's file manager
+// with the file selected; where that cannot be asked for, opens the folder.
+// Returns false when neither could be started. Does not wait for the file
+// manager.
+bool ShowInFileManager(const std::string& path);
+
 }  // namespace mervola::sys

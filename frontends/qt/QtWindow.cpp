@@ -1,9 +1,14 @@
 #include "frontends/qt/QtWindow.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -11,16 +16,22 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTimer>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QUrl>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
 #include "form/FormLayout.h"
+#include "platform/System.h"
 #include "frontends/qt/AppIcon.h"
 #include "frontends/qt/QtFonts.h"
 
@@ -32,6 +43,12 @@ using layout::Kind;
 
 // The height of the form's one-line labels.
 constexpr int kOneLineTwips = 255;
+// start_b's caption while no run is going.
+const QString kIdleCaption = QStringLiteral("抽出開始");
+// Room below a list line's descent, so that a "_" at the bottom of the
+// face's cell is drawn whole; and beside it, the item's own margins.
+constexpr int kRowExtraPixels = 4;
+constexpr int kRowTextMargin = 8;
 
 // The progress bar's own range; Min, Max and Value are mapped onto it.
 
@@ -48,8 +65,8 @@ QRect PixelRect(const layout::Control& c) {
     return QRect(left, top, ToPixels(c.left + c.width) - left, ToPixels(c.top + c.height) - top);
 }
 
-QLabel* MakeLabel(const layout::Control& c, QWidget* parent) {
-    auto* label = new QLabel(QString::fromUtf8(c.caption), parent);
+QLabel* MakeLabel(const layout::Control& c, QLabel* label) {
+    label->setText(QString::fromUtf8(c.caption));
     label->setTextFormat(Qt::PlainText);  // a folder name is never markup
     // Taller labels wrap their text; a label one line high keeps it on that
     // line, so that a long folder shows as much as fits, not up to a "/".
@@ -81,6 +98,29 @@ QString WithoutTrailingSeparator(QString folder) {
     return folder;
 }
 
+// The one local folder that a drag carries, or "".
+QString DraggedFolder(const QMimeData* data) {
+    if (!data || !data->hasUrls()) return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+    const QString path = urls.front().toLocalFile();
+    return QFileInfo(path).isDir() ? QDir::toNativeSeparators(WithoutTrailingSeparator(path))
+                                   : QString();
+}
+
+// Every line of kekka_list as tall and as wide as the longest line needs:
+// the list measures one line only (uniform sizes), so the width is kept here.
+class RowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    int widest = 0;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QSize own = QStyledItemDelegate::sizeHint(option, index);
+        return {std::max(own.width(), widest),
+                std::max(own.height(), option.fontMetrics.height() + kRowExtraPixels)};
+    }
+};
+
 }  // namespace
 
 // The top-level widget: reports activation and close requests to its owner.
@@ -98,39 +138,102 @@ protected:
         return QWidget::event(e);
     }
     void closeEvent(QCloseEvent* e) override { owner_.CloseRequested(e); }
+    void dragEnterEvent(QDragEnterEvent* e) override { owner_.DragEntered(e); }
+    void dragMoveEvent(QDragMoveEvent* e) override { owner_.DragEntered(e); }
+    void dropEvent(QDropEvent* e) override { owner_.Dropped(e); }
 
 private:
     QtWindow& owner_;
 };
 
-// kekka_list. It never scrolls by itself, so an item appended below the rows
-// in view changes nothing on the screen but the scroll bar, which follows at
-// the next yield; only an item that shows is laid out and painted at once.
+// kekka_list. It never scrolls by itself, so lines appended below the rows
+// in view change nothing on the screen but the scroll bar, which follows at
+// the next yield; only lines that show are laid out and painted at once.
 // (Laying out costs a pass over every item, painting a few milliseconds.)
+// Lines can be selected and copied; a line may carry the file it names.
 class QtWindow::ResultList final : public QListWidget {
 public:
-    explicit ResultList(QWidget* parent) : QListWidget(parent) {
+    static constexpr int kFileRole = Qt::UserRole;
+
+    explicit ResultList(QWidget* parent) : QListWidget(parent), rows_(new RowDelegate(this)) {
+        setItemDelegate(rows_);
         setUniformItemSizes(true);
         setVerticalScrollMode(QAbstractItemView::ScrollPerItem);  // the scroll value is a row
-        setTextElideMode(Qt::ElideNone);  // a long line is cut, as it is in the log
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setTextElideMode(Qt::ElideNone);  // a long line scrolls, as it is in the log
+        setSelectionMode(QAbstractItemView::ExtendedSelection);
+        auto* copy = new QAction(QStringLiteral("コピー"), this);
+        copy->setObjectName(QStringLiteral("copy"));
+        copy->setShortcut(QKeySequence::Copy);
+        copy->setShortcutContext(Qt::WidgetShortcut);
+        QObject::connect(copy, &QAction::triggered, this, [this] { CopySelected(); });
+        addAction(copy);
+        setContextMenuPolicy(Qt::ActionsContextMenu);
     }
 
-    void Append(const QString& text) {
-        addItem(text);
-        const int row = count() - 1;
+    void Append(const std::vector<std::pair<QString, QString>>& lines) {
+        if (lines.empty()) return;
+        const int first = count();
+        const QFontMetrics metrics(font());
+        for (const auto& [text, file] : lines) {
+            auto* item = new QListWidgetItem(text);
+            if (!file.isEmpty()) item->setData(kFileRole, file);
+            addItem(item);
+            rows_->widest = std::max(rows_->widest, metrics.horizontalAdvance(text) + kRowTextMargin);
+        }
         if (row_height_ <= 0) row_height_ = sizeHintForRow(0);
         const int rows_in_view =
             row_height_ > 0 ? (viewport()->height() + row_height_ - 1) / row_height_ : 1;
-        if (row >= verticalScrollBar()->value() + rows_in_view) return;
+        if (first >= verticalScrollBar()->value() + rows_in_view) return;
         executeDelayedItemsLayout();
         repaint();
     }
 
+    // The selected lines, in the list's order, one per line of the clipboard.
+    void CopySelected() {
+        QStringList lines;
+        for (int row = 0; row < count(); ++row)
+            if (item(row)->isSelected()) lines << item(row)->text();
+        if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+    }
+
+    void clear() {
+        QListWidget::clear();
+        rows_->widest = 0;
+    }
+
 private:
+    RowDelegate* rows_;
     int row_height_ = 0;
 };
 
-QtWindow::QtWindow() : form_(std::make_unique<FormWidget>(*this)) { Build(); }
+// in_fld_n: a long folder is elided in the middle; the tool tip holds it whole.
+class QtWindow::FolderLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QString Shown() const {
+        return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), palette(),
+                              isEnabled(), Shown(), foregroundRole());
+    }
+};
+
+QtWindow::QtWindow()
+    : show_in_file_manager(sys::ShowInFileManager), form_(std::make_unique<FormWidget>(*this)) {
+    paint_timer_.setSingleShot(true);
+    QObject::connect(&paint_timer_, &QTimer::timeout, form_.get(), [this] {
+        throttle_.Painted();
+        PaintRunDisplay();
+    });
+    Build();
+}
 
 QtWindow::~QtWindow() = default;
 
@@ -141,6 +244,7 @@ void QtWindow::Build() {
     form->setWindowIcon(AppIcon());
     form->setFont(FormFont(layout::kFontPoints));
     form->setFixedSize(ToPixels(layout::kClientWidth), ToPixels(layout::kClientHeight));
+    form->setAcceptDrops(true);  // a folder from the file manager
 
     std::map<std::string, QWidget*> by_name;
     for (const layout::Control& c : layout::kControls) {
@@ -156,15 +260,29 @@ void QtWindow::Build() {
             case Kind::Label:
             case Kind::OpaqueLabel:
             case Kind::CenteredLabel:
-                w = MakeLabel(c, parent);
+                if (c.ctl == Ctl::in_fld_n) {
+                    w = MakeLabel(c, new FolderLabel(parent));
+                    w->setToolTip(QString::fromUtf8(c.caption));
+                } else {
+                    w = MakeLabel(c, new QLabel(parent));
+                }
                 break;
             case Kind::Button:
-                w = new QPushButton(QString::fromUtf8(c.caption), parent);
+            case Kind::SmallBoldButton: {
+                auto* button = new QPushButton(QString::fromUtf8(c.caption), parent);
+                button->setAutoDefault(true);  // Enter presses the focused button
+                if (c.kind == Kind::SmallBoldButton)
+                    button->setFont(FormFont(layout::kSmallBoldPoints, true));
+                w = button;
                 break;
-            case Kind::SmallBoldButton:
-                w = new QPushButton(QString::fromUtf8(c.caption), parent);
-                w->setFont(FormFont(layout::kSmallBoldPoints, true));
+            }
+            case Kind::Check: {
+                auto* box = new QCheckBox(QString::fromUtf8(c.caption), parent);
+                box->setChecked(c.selected);
+                box->setToolTip(QString::fromUtf8(layout::kExtendedModeTip));
+                w = box;
                 break;
+            }
             case Kind::Frame:
                 w = new QGroupBox(QString::fromUtf8(c.caption), parent);
                 break;
@@ -206,6 +324,12 @@ void QtWindow::ConnectButtons() {
     on_click(Ctl::start_b, &WindowEvents::OnStartClick);
     on_click(Ctl::end_b, &WindowEvents::OnEndClick);
     on_click(Ctl::in_fld_b, &WindowEvents::OnFolderButtonClick);
+    QObject::connect(list_, &QListWidget::itemDoubleClicked, form_.get(),
+                     [this](QListWidgetItem* item) {
+                         const QString file = item->data(ResultList::kFileRole).toString();
+                         if (!file.isEmpty() && show_in_file_manager)
+                             show_in_file_manager(file.toStdString());
+                     });
 }
 
 QWidget* QtWindow::Form() const { return form_.get(); }
@@ -217,6 +341,7 @@ QWidget* QtWindow::Control(Ctl c) const {
 }
 
 std::string QtWindow::Caption(Ctl c) const {
+    if (c == Ctl::status_l) return status_text_.toStdString();
     QWidget* w = Control(c);
     if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
     if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text().toStdString();
@@ -226,7 +351,15 @@ std::string QtWindow::Caption(Ctl c) const {
 }
 
 void QtWindow::SetCaption(Ctl c, const std::string& text) {
+    if (c == Ctl::status_l) {
+        status_text_ = Q(text);
+        RunDisplayChanged();
+        return;
+    }
     QWidget* w = Control(c);
+    if (c == Ctl::in_fld_n) w->setToolTip(Q(text));
+    // start_b's caption starts and ends a run: the display shows all it holds.
+    if (c == Ctl::start_b) PaintRunDisplay();
     if (auto* label = qobject_cast<QLabel*>(w))
         label->setText(Q(text));
     else if (auto* button = qobject_cast<QAbstractButton*>(w))
@@ -242,7 +375,45 @@ bool QtWindow::Enabled(Ctl c) const { return !Control(c)->testAttribute(Qt::WA_F
 
 void QtWindow::SetEnabled(Ctl c, bool on) { Control(c)->setEnabled(on); }
 
-void QtWindow::Repaint(Ctl c) { Control(c)->repaint(); }
+void QtWindow::Repaint(Ctl c) {
+    if (c == Ctl::status_l || c == Ctl::ProgressBar1 || c == Ctl::kekka_list)
+        RunDisplayChanged();
+    else
+        Control(c)->repaint();
+}
+
+// A change to the run's display: painted now when a paint is due, else by
+// the timer, which runs at the next yield once its time has come.
+void QtWindow::RunDisplayChanged() {
+    if (throttle_.Ask()) {
+        PaintRunDisplay();
+        return;
+    }
+    if (!paint_timer_.isActive()) {
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(throttle_.Wait());
+        paint_timer_.start(static_cast<int>(wait.count()) + 1);
+    }
+}
+
+// Also called outside the throttle (a box, a run's start and end); those
+// paints do not hold back the next due one.
+void QtWindow::PaintRunDisplay() {
+    paint_timer_.stop();
+    auto* status = static_cast<QLabel*>(Control(Ctl::status_l));
+    if (status->text() != status_text_) {
+        status->setText(status_text_);
+        status->repaint();
+    }
+    bar_->setValue(layout::ProgressStep(progress_min_, progress_max_, progress_value_));
+    list_->Append(pending_lines_);
+    pending_lines_.clear();
+}
+
+bool QtWindow::Checked(Ctl box) const {
+    return static_cast<QCheckBox*>(Control(box))->isChecked();
+}
+
+void QtWindow::SetChecked(Ctl box, bool on) { static_cast<QCheckBox*>(Control(box))->setChecked(on); }
 
 bool QtWindow::Selected(Ctl option) const {
     return static_cast<QRadioButton*>(Control(option))->isChecked();
@@ -262,31 +433,36 @@ void QtWindow::SetComboIndex(int index) {
     combo_->setCurrentIndex(index >= 0 && index < combo_->count() ? index : -1);
 }
 
-void QtWindow::ListClear() { list_->clear(); }
+void QtWindow::ListClear() {
+    pending_lines_.clear();
+    list_->clear();
+}
 
-void QtWindow::ListAdd(const std::string& item) { list_->Append(Q(item)); }
+void QtWindow::ListAdd(const std::string& item) { ListAddFile(item, {}); }
+
+void QtWindow::ListAddFile(const std::string& item, const std::string& file_path) {
+    pending_lines_.emplace_back(Q(item), Q(file_path));
+    RunDisplayChanged();
+}
 
 void QtWindow::SetProgressMax(float max) {
     progress_max_ = max;
-    ShowProgress();
+    RunDisplayChanged();
 }
 
 void QtWindow::SetProgressMin(float min) {
     progress_min_ = min;
-    ShowProgress();
+    RunDisplayChanged();
 }
 
 void QtWindow::SetProgressValue(float value) {
     progress_value_ = value;
-    ShowProgress();
-}
-
-void QtWindow::ShowProgress() {
-    bar_->setValue(layout::ProgressStep(progress_min_, progress_max_, progress_value_));
+    RunDisplayChanged();
 }
 
 Answer QtWindow::MessageBox(const std::string& text, Buttons buttons, Icon icon,
                             const std::string& title) {
+    PaintRunDisplay();  // the box shows over what is current
     QMessageBox box(icon == Icon::Information ? QMessageBox::Information : QMessageBox::NoIcon,
                     Q(title), Q(WithLineBreaks(text)),
                     buttons == Buttons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
@@ -297,6 +473,7 @@ Answer QtWindow::MessageBox(const std::string& text, Buttons buttons, Icon icon,
         box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
         box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
         box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
     } else {
         box.setDefaultButton(QMessageBox::Ok);
     }
@@ -307,6 +484,7 @@ Answer QtWindow::MessageBox(const std::string& text, Buttons buttons, Icon icon,
 }
 
 std::string QtWindow::BrowseForFolder(const std::string& title, const std::string& initial_folder) {
+    PaintRunDisplay();
     // The dialog opens on the current mail folder when it names one; otherwise
     // where the dialog itself starts.
     const QString initial = Q(initial_folder);
@@ -321,7 +499,37 @@ std::string QtWindow::BrowseForFolder(const std::string& title, const std::strin
     return QDir::toNativeSeparators(WithoutTrailingSeparator(chosen)).toStdString();
 }
 
-void QtWindow::Yield() { QCoreApplication::processEvents(); }
+void QtWindow::Yield() {
+    if (throttle_.Pending() && throttle_.Wait() == PaintThrottle::Clock::duration::zero()) {
+        throttle_.Painted();
+        PaintRunDisplay();
+    }
+    QCoreApplication::processEvents();
+}
+
+QString QtWindow::ShownFolder() const {
+    return static_cast<const FolderLabel*>(Control(Ctl::in_fld_n))->Shown();
+}
+
+bool QtWindow::Idle() const { return Q(Caption(Ctl::start_b)) == kIdleCaption; }
+
+void QtWindow::DragEntered(QDragMoveEvent* event) {
+    if (Idle() && !DraggedFolder(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+// A dropped folder becomes the mail folder, as if chosen in the dialog.
+void QtWindow::Dropped(QDropEvent* event) {
+    const QString folder = DraggedFolder(event->mimeData());
+    if (!Idle() || folder.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    SetCaption(Ctl::in_fld_n, folder.toStdString());
+}
 
 void QtWindow::Show() {
     form_->show();

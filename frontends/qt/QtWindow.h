@@ -3,14 +3,22 @@
 // type of the program stays in this folder.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <QString>
+#include <QTimer>
+
+#include "form/PaintThrottle.h"
 #include "form/Window.h"
 
 class QCloseEvent;
 class QComboBox;
+class QDragMoveEvent;
+class QDropEvent;
 class QListWidget;
 class QProgressBar;
 class QWidget;
@@ -33,8 +41,11 @@ public:
     void Select(Ctl option) override;
     int ComboIndex() const override;
     void SetComboIndex(int index) override;
+    bool Checked(Ctl box) const override;
+    void SetChecked(Ctl box, bool on) override;
     void ListClear() override;
     void ListAdd(const std::string& item) override;
+    void ListAddFile(const std::string& item, const std::string& file_path) override;
     void SetProgressMax(float max) override;
     void SetProgressMin(float min) override;
     void SetProgressValue(float value) override;
@@ -55,9 +66,15 @@ public:
     // Whether the program has been asked to end (end_b, an accepted close).
     bool QuitRequested() const { return quit_requested_; }
 
+    // What a double click on a line naming a file does with that file's path.
+    std::function<bool(const std::string&)> show_in_file_manager;
+    // The text in_fld_n shows in its width: the folder elided in the middle.
+    QString ShownFolder() const;
+
 private:
     class FormWidget;
     class ResultList;
+    class FolderLabel;
     friend class FormWidget;
 
     void Build();
@@ -66,7 +83,11 @@ private:
     void TakeBackFocus();
     void CloseRequested(QCloseEvent* event);
     void EndProgram();
-    void ShowProgress();
+    void RunDisplayChanged();
+    void PaintRunDisplay();
+    bool Idle() const;
+    void DragEntered(QDragMoveEvent* event);
+    void Dropped(QDropEvent* event);
 
     std::unique_ptr<QWidget> form_;
     std::map<Ctl, QWidget*> controls_;
@@ -76,6 +97,11 @@ private:
     float progress_min_ = 0;
     float progress_max_ = 100;
     float progress_value_ = 0;
+    // The run's display as the engine set it, painted by the throttle.
+    PaintThrottle throttle_;
+    QTimer paint_timer_;
+    QString status_text_;
+    std::vector<std::pair<QString, QString>> pending_lines_;  // text, file
     bool quit_requested_ = false;
 };
 

@@ -1,7 +1,9 @@
 #include "frontends/win32/BrowseForFolder.h"
 
 #include <shlobj.h>
+#include <shobjidl.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/win32/WinText.h"
@@ -55,8 +57,66 @@ int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM) {
     return 0;
 }
 
+namespace {
+
+template <class T>
+struct Com {
+    T* p = nullptr;
+    ~Com() {
+        if (p) p->Release();
+    }
+};
+
+}  // namespace
+
+std::optional<std::string> PickFolder(HWND owner, const std::string& title,
+                                      const std::string& initial_folder) {
+    Com<IFileOpenDialog> dialog;
+    if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IFileOpenDialog, reinterpret_cast<void**>(&dialog.p))))
+        return std::nullopt;
+    FILEOPENDIALOGOPTIONS options = 0;
+    dialog.p->GetOptions(&options);
+    if (FAILED(dialog.p->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM |
+                                    FOS_PATHMUSTEXIST)))
+        return std::nullopt;
+    dialog.p->SetTitle(Widen(title).c_str());
+    // The current mail folder, where it names one: its parent open and its
+    // name in the name box, so that the dialog's button takes it as it is.
+    Com<IShellItem> start, parent;
+    if (!initial_folder.empty() &&
+        SUCCEEDED(::SHCreateItemFromParsingName(Widen(initial_folder).c_str(), nullptr,
+                                                IID_IShellItem, reinterpret_cast<void**>(&start.p)))) {
+        PWSTR name = nullptr;
+        if (SUCCEEDED(start.p->GetParent(&parent.p)) &&
+            SUCCEEDED(start.p->GetDisplayName(SIGDN_PARENTRELATIVEPARSING, &name)) && name) {
+            dialog.p->SetFolder(parent.p);
+            dialog.p->SetFileName(name);
+        } else {
+            dialog.p->SetFolder(start.p);  // a drive's root
+        }
+        if (name) ::CoTaskMemFree(name);
+    }
+    const HRESULT shown = dialog.p->Show(owner);
+    if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::string();
+    if (FAILED(shown)) return std::nullopt;
+    Com<IShellItem> chosen;
+    if (FAILED(dialog.p->GetResult(&chosen.p))) return std::string();
+    PWSTR path = nullptr;
+    if (FAILED(chosen.p->GetDisplayName(SIGDN_FILESYSPATH, &path)) || !path) return std::string();
+    std::string result = Narrow(path);
+    ::CoTaskMemFree(path);
+    return result;
+}
+
 std::string BrowseForFolder(HWND owner, const std::string& title,
                             const std::string& initial_folder) {
+    if (std::optional<std::string> picked = PickFolder(owner, title, initial_folder)) return *picked;
+    return BrowseForFolderAnsi(owner, title, initial_folder);
+}
+
+std::string BrowseForFolderAnsi(HWND owner, const std::string& title,
+                                const std::string& initial_folder) {
     browse_initial_folder = initial_folder;
     std::vector<char> path(kPathBuffer, '\0');
     const std::string narrow_title = ToAnsi(title);

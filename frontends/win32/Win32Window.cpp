@@ -1,15 +1,19 @@
 #include "frontends/win32/Win32Window.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
 
 #include "form/FormLayout.h"
+#include "platform/System.h"
 #include "platform/win32/WinText.h"
 #include "frontends/win32/BrowseForFolder.h"
+#include "frontends/win32/OwnText.h"
 
 namespace mervola {
 
@@ -23,6 +27,29 @@ constexpr int kFirstControlId = 100;
 constexpr int kIconId = 1;
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr int kComboDropRows = 4;
+constexpr UINT_PTR kPaintTimer = 1;
+constexpr UINT kCopyCommand = 1;
+// Pixels under a list line's cell: the gothic's "_" sits on its last row.
+constexpr int kRowExtraPixels = 3;
+constexpr int kTipWidthPixels = 400;
+const std::string kIdleCaption = "抽出開始";
+constexpr std::size_t kCtlCount = static_cast<std::size_t>(Ctl::ext_chk) + 1;
+
+// While a message box of this thread is up: Escape answers a Yes/No box with
+// No (the box itself takes Escape only when it has a Cancel button).
+HHOOK escape_hook = nullptr;
+
+LRESULT CALLBACK EscapeAnswersNo(int code, WPARAM wp, LPARAM lp) {
+    const MSG* msg = reinterpret_cast<const MSG*>(lp);
+    if (code == MSGF_DIALOGBOX && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+        const HWND box = ::GetAncestor(msg->hwnd, GA_ROOT);
+        if (box && ::GetDlgItem(box, IDNO)) {
+            ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+            return 1;
+        }
+    }
+    return ::CallNextHookEx(escape_hook, code, wp, lp);
+}
 
 int Twips(int twips, int dpi) { return ::MulDiv(twips, dpi, 1440); }
 
@@ -54,7 +81,8 @@ ControlClass ClassOf(Kind kind) {
     switch (kind) {
         case Kind::Label: return {L"STATIC", child | SS_LEFT | SS_NOPREFIX, 0};
         case Kind::OpaqueLabel: return {L"STATIC", child | SS_LEFT | SS_NOPREFIX, 0};
-        case Kind::CenteredLabel: return {L"STATIC", child | SS_CENTER | SS_NOPREFIX, 0};
+        // status_l paints itself whole, with no erase before: no flicker.
+        case Kind::CenteredLabel: return {L"STATIC", child | SS_OWNERDRAW, 0};
         case Kind::Button:
         case Kind::SmallBoldButton: return {L"BUTTON", child | WS_TABSTOP | BS_PUSHBUTTON, 0};
         case Kind::Frame: return {L"BUTTON", child | BS_GROUPBOX, 0};
@@ -63,8 +91,10 @@ ControlClass ClassOf(Kind kind) {
             return {L"COMBOBOX", child | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0};
         case Kind::List:
             return {L"LISTBOX", child | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | WS_BORDER |
-                                    LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, 0};
+                                    LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | LBS_EXTENDEDSEL |
+                                    LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 0};
         case Kind::Progress: return {PROGRESS_CLASSW, child, 0};
+        case Kind::Check: return {L"BUTTON", child | WS_TABSTOP | BS_AUTOCHECKBOX, 0};
     }
     throw std::logic_error("unknown control kind");
 }
@@ -110,7 +140,7 @@ LRESULT CALLBACK Win32Window::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return self->OnMessage(msg, wp, lp);
 }
 
-Win32Window::Win32Window() {
+Win32Window::Win32Window() : show_in_file_manager(sys::ShowInFileManager) {
     static const ATOM atom = [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
@@ -136,6 +166,8 @@ Win32Window::Win32Window() {
     CreateFonts();
     CreateControls();
     ApplyLayout();
+    CreateToolTips();
+    ::DragAcceptFiles(hwnd_, TRUE);  // a folder from Explorer
 }
 
 Win32Window::~Win32Window() {
@@ -160,8 +192,14 @@ void Win32Window::CreateControls() {
     int id = kFirstControlId;
     for (const auto& c : layout::kControls) {
         const ControlClass cls = ClassOf(c.kind);
+        DWORD style = cls.style;
+        // A long folder shows its start and its end; SS_NOTIFY lets its tip show.
+        if (c.ctl == Ctl::in_fld_n) style |= SS_PATHELLIPSIS | SS_NOTIFY;
+        // A label with a "_" is drawn by the window (OwnText).
+        if (c.kind == Kind::Label && std::strchr(c.caption, '_'))
+            style = (style & ~SS_TYPEMASK) | SS_OWNERDRAW;
         const HWND h = ::CreateWindowExW(
-            cls.ex_style, cls.name, win::Widen(c.caption).c_str(), cls.style, 0, 0, 0, 0, hwnd_,
+            cls.ex_style, cls.name, win::Widen(c.caption).c_str(), style, 0, 0, 0, 0, hwnd_,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), instance, nullptr);
         all_.push_back(h);
         if (c.ctl) controls_[IndexOf(*c.ctl)] = h;
@@ -199,7 +237,36 @@ void Win32Window::ApplyLayout() {
         const HFONT font = c.kind == Kind::SmallBoldButton ? small_bold_font_ : font_;
         ::SendMessageW(all_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
+    // The list's lines a few pixels taller than the face's cell.
+    const HWND list = Handle(Ctl::kekka_list);
+    const HDC dc = ::GetDC(list);
+    const HGDIOBJ old = ::SelectObject(dc, font_);
+    TEXTMETRICW tm{};
+    ::GetTextMetricsW(dc, &tm);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(list, dc);
+    ::SendMessageW(list, LB_SETITEMHEIGHT, 0, tm.tmHeight + tm.tmExternalLeading + kRowExtraPixels);
     ::InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void Win32Window::CreateToolTips() {
+    tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_,
+                              nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (!tips_) return;
+    ::SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, ::MulDiv(kTipWidthPixels, dpi_, 96));
+    const auto add = [this](Ctl c, const std::string& text) {
+        std::wstring wide = win::Widen(text);
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = hwnd_;
+        tool.uId = reinterpret_cast<UINT_PTR>(Handle(c));
+        tool.lpszText = wide.data();
+        ::SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    };
+    add(Ctl::in_fld_n, Caption(Ctl::in_fld_n));
+    add(Ctl::ext_chk, layout::kExtendedModeTip);
 }
 
 void Win32Window::Show(int show_command) {
@@ -210,6 +277,7 @@ void Win32Window::Show(int show_command) {
 int Win32Window::Run() {
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (PreTranslate(msg)) continue;
         if (hwnd_ && ::IsDialogMessageW(hwnd_, &msg)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
@@ -217,19 +285,77 @@ int Win32Window::Run() {
     return static_cast<int>(msg.wParam);
 }
 
-std::string Win32Window::Caption(Ctl c) const { return TextOf(Handle(c)); }
+std::string Win32Window::Caption(Ctl c) const {
+    if (c == Ctl::status_l) return status_text_;
+    return TextOf(Handle(c));
+}
 
 void Win32Window::SetCaption(Ctl c, const std::string& text) {
+    if (c == Ctl::status_l) {
+        status_text_ = text;
+        RunDisplayChanged();
+        return;
+    }
+    // start_b's caption starts and ends a run: the display shows all it holds.
+    if (c == Ctl::start_b) PaintRunDisplay();
     const HWND h = Handle(c);
-    ::SetWindowTextW(h, win::Widen(text).c_str());
+    const std::wstring wide = win::Widen(text);
+    ::SetWindowTextW(h, wide.c_str());
+    if (c == Ctl::in_fld_n && tips_) {
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = hwnd_;
+        tool.uId = reinterpret_cast<UINT_PTR>(h);
+        std::wstring tip = wide;
+        tool.lpszText = tip.data();
+        ::SendMessageW(tips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
     if (IsTransparentLabel(h)) EraseBehind(h, false);
 }
 
 bool Win32Window::IsTransparentLabel(HWND h) const {
     wchar_t cls[16] = {};
     ::GetClassNameW(h, cls, 16);
-    return ::lstrcmpiW(cls, L"STATIC") == 0 &&
+    const bool own_paint = (::GetWindowLongW(h, GWL_STYLE) & SS_TYPEMASK) == SS_OWNERDRAW;
+    return ::lstrcmpiW(cls, L"STATIC") == 0 && !own_paint &&
            std::find(opaque_.begin(), opaque_.end(), h) == opaque_.end();
+}
+
+// Into a memory bitmap, then copied at once: the label is never seen blank.
+void Win32Window::DrawLabel(const DRAWITEMSTRUCT& item, bool centred) {
+    const RECT r = item.rcItem;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    const HDC mem = ::CreateCompatibleDC(item.hDC);
+    const HBITMAP bitmap = ::CreateCompatibleBitmap(item.hDC, w, h);
+    const HGDIOBJ old_bitmap = ::SelectObject(mem, bitmap);
+    RECT local{0, 0, w, h};
+    ::FillRect(mem, &local, ::GetSysColorBrush(COLOR_BTNFACE));
+    const HGDIOBJ old_font = ::SelectObject(mem, font_);
+    ::SetBkMode(mem, TRANSPARENT);
+    ::SetTextColor(mem, ::GetSysColor(::IsWindowEnabled(item.hwndItem) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    const std::wstring text = win::Widen(TextOf(item.hwndItem));
+    const int x = centred ? (w - win::TextWidth(mem, text)) / 2 : 0;
+    win::DrawOwnText(mem, std::max(x, 0), 0, text);
+    ::BitBlt(item.hDC, r.left, r.top, w, h, mem, 0, 0, SRCCOPY);
+    ::SelectObject(mem, old_font);
+    ::SelectObject(mem, old_bitmap);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(mem);
+}
+
+void Win32Window::DrawListLine(const DRAWITEMSTRUCT& item) {
+    if (item.itemID == static_cast<UINT>(-1)) return;
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    ::FillRect(item.hDC, &item.rcItem, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    const LRESULT n = ::SendMessageW(item.hwndItem, LB_GETTEXTLEN, item.itemID, 0);
+    std::wstring text(static_cast<std::size_t>(std::max<LRESULT>(n, 0)), L'\0');
+    ::SendMessageW(item.hwndItem, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()));
+    const HGDIOBJ old_font = ::SelectObject(item.hDC, font_);
+    ::SetBkMode(item.hDC, TRANSPARENT);
+    ::SetTextColor(item.hDC, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    win::DrawOwnText(item.hDC, item.rcItem.left + 2, item.rcItem.top + 1, text);
+    ::SelectObject(item.hDC, old_font);
+    if (item.itemState & ODS_FOCUS) ::DrawFocusRect(item.hDC, &item.rcItem);
 }
 
 // A transparent label draws no background: the window repaints what lies
@@ -257,6 +383,10 @@ void Win32Window::SetEnabled(Ctl c, bool on) {
 }
 
 void Win32Window::Repaint(Ctl c) {
+    if (c == Ctl::status_l || c == Ctl::ProgressBar1 || c == Ctl::kekka_list) {
+        RunDisplayChanged();
+        return;
+    }
     const HWND h = Handle(c);
     if (IsTransparentLabel(h))
         EraseBehind(h, true);
@@ -270,7 +400,7 @@ bool Win32Window::Selected(Ctl option) const {
 
 void Win32Window::Select(Ctl option) {
     const Ctl frame = layout::FrameOf(option);
-    for (std::size_t i = 0; i <= IndexOf(Ctl::kekka_list); ++i) {
+    for (std::size_t i = 0; i < kCtlCount; ++i) {
         const Ctl other = static_cast<Ctl>(i);
         if (IsOption(other) && layout::FrameOf(other) == frame)
             ::SendMessageW(Handle(other), BM_SETCHECK, other == option ? BST_CHECKED : BST_UNCHECKED,
@@ -283,27 +413,172 @@ void Win32Window::SetComboIndex(int index) {
     combo_index_ = static_cast<int>(::SendMessageW(Handle(Ctl::rep_lebel_cb), CB_GETCURSEL, 0, 0));
 }
 
-void Win32Window::ListClear() { ::SendMessageW(Handle(Ctl::kekka_list), LB_RESETCONTENT, 0, 0); }
+bool Win32Window::Checked(Ctl box) const {
+    return ::SendMessageW(Handle(box), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
 
-void Win32Window::ListAdd(const std::string& item) {
+void Win32Window::SetChecked(Ctl box, bool on) {
+    ::SendMessageW(Handle(box), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void Win32Window::ListClear() {
+    ::SendMessageW(Handle(Ctl::kekka_list), LB_RESETCONTENT, 0, 0);
+    ::SendMessageW(Handle(Ctl::kekka_list), LB_SETHORIZONTALEXTENT, 0, 0);
+    list_files_.clear();
+    list_widest_ = 0;
+}
+
+void Win32Window::ListAdd(const std::string& item) { ListAddFile(item, {}); }
+
+// The line goes in at once, drawn at the next paint (its redraw is held).
+void Win32Window::ListAddFile(const std::string& item, const std::string& file_path) {
     const HWND list = Handle(Ctl::kekka_list);
-    ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win::Widen(item).c_str()));
-    ::UpdateWindow(list);
+    if (!list_held_) {
+        ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+        list_held_ = true;
+    }
+    const std::wstring wide = win::Widen(item);
+    const LRESULT row = ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    if (row >= 0 && !file_path.empty()) {
+        list_files_.push_back(file_path);
+        ::SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(row),
+                       static_cast<LPARAM>(list_files_.size()));
+    }
+    const HDC dc = ::GetDC(list);
+    const HGDIOBJ old = ::SelectObject(dc, font_);
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(list, dc);
+    list_widest_ = std::max(list_widest_, static_cast<int>(size.cx) + kRowExtraPixels * 2);
+    RunDisplayChanged();
 }
 
 void Win32Window::SetProgressMax(float max) {
     progress_max_ = max;
-    UpdateProgress();
+    RunDisplayChanged();
 }
 
 void Win32Window::SetProgressMin(float min) {
     progress_min_ = min;
-    UpdateProgress();
+    RunDisplayChanged();
 }
 
 void Win32Window::SetProgressValue(float value) {
     progress_value_ = value;
+    RunDisplayChanged();
+}
+
+// A change to the run's display: painted now when a paint is due, else by
+// the timer, whose message comes in the next yield once its time has come.
+void Win32Window::RunDisplayChanged() {
+    if (throttle_.Ask()) {
+        PaintRunDisplay();
+        return;
+    }
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(throttle_.Wait());
+    ::SetTimer(hwnd_, kPaintTimer, static_cast<UINT>(wait.count()) + 1, nullptr);
+}
+
+// Also called outside the throttle (a box, a run's start and end); those
+// paints do not hold back the next due one.
+void Win32Window::PaintRunDisplay() {
+    if (!hwnd_) return;
+    ::KillTimer(hwnd_, kPaintTimer);
+    const HWND status = Handle(Ctl::status_l);
+    if (TextOf(status) != status_text_) {
+        ::SetWindowTextW(status, win::Widen(status_text_).c_str());
+        ::RedrawWindow(status, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
     UpdateProgress();
+    const HWND list = Handle(Ctl::kekka_list);
+    ::SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(list_widest_), 0);
+    if (list_held_) {
+        list_held_ = false;
+        ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+        ::RedrawWindow(list, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+    }
+}
+
+void Win32Window::OnListDoubleClick() {
+    const HWND list = Handle(Ctl::kekka_list);
+    const LRESULT row = ::SendMessageW(list, LB_GETCARETINDEX, 0, 0);
+    if (row < 0) return;
+    const LRESULT n = ::SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
+    if (n <= 0 || static_cast<std::size_t>(n) > list_files_.size()) return;
+    if (show_in_file_manager) show_in_file_manager(list_files_[static_cast<std::size_t>(n) - 1]);
+}
+
+void Win32Window::CopySelectedLines() {
+    const HWND list = Handle(Ctl::kekka_list);
+    std::wstring text;
+    const LRESULT n = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        if (::SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(i), 0) <= 0) continue;
+        std::wstring line(static_cast<std::size_t>(::SendMessageW(list, LB_GETTEXTLEN, i, 0)), L'\0');
+        ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line.data()));
+        if (!text.empty()) text += L"\r\n";
+        text += line;
+    }
+    if (text.empty() || !::OpenClipboard(hwnd_)) return;
+    ::EmptyClipboard();
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        std::memcpy(::GlobalLock(memory), text.c_str(), bytes);
+        ::GlobalUnlock(memory);
+        if (!::SetClipboardData(CF_UNICODETEXT, memory)) ::GlobalFree(memory);
+    }
+    ::CloseClipboard();
+}
+
+void Win32Window::OnContextMenu(HWND from, LPARAM at) {
+    if (from != Handle(Ctl::kekka_list)) return;
+    POINT p{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    if (at == -1) {  // from the keyboard: at the list's corner
+        p = {0, 0};
+        ::ClientToScreen(from, &p);
+    }
+    const HMENU menu = ::CreatePopupMenu();
+    ::AppendMenuW(menu, MF_STRING, kCopyCommand, L"コピー");
+    const BOOL chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
+                                         p.x, p.y, 0, hwnd_, nullptr);
+    ::DestroyMenu(menu);
+    if (chosen == static_cast<BOOL>(kCopyCommand)) CopySelectedLines();
+}
+
+// A dropped folder becomes the mail folder, as if chosen in the picker.
+void Win32Window::OnDropFiles(WPARAM wp) {
+    const auto drop = reinterpret_cast<HDROP>(wp);
+    std::wstring path;
+    if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
+        path.resize(::DragQueryFileW(drop, 0, nullptr, 0) + 1);
+        path.resize(::DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
+    }
+    ::DragFinish(drop);
+    const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    if (Caption(Ctl::start_b) != kIdleCaption) return;
+    // Without a trailing "\", except a drive's root.
+    while (path.size() > 3 && path.back() == L'\\') path.pop_back();
+    SetCaption(Ctl::in_fld_n, win::Narrow(path));
+}
+
+bool Win32Window::PreTranslate(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || !hwnd_) return false;
+    if (msg.wParam == VK_RETURN) {
+        for (Ctl c : {Ctl::in_fld_b, Ctl::start_b, Ctl::end_b})
+            if (msg.hwnd == Handle(c)) {
+                // Posted: a run started from here runs from the loop, as a click does.
+                ::PostMessageW(msg.hwnd, BM_CLICK, 0, 0);
+                return true;
+            }
+    }
+    if (msg.wParam == 'C' && msg.hwnd == Handle(Ctl::kekka_list) && ::GetKeyState(VK_CONTROL) < 0) {
+        CopySelectedLines();
+        return true;
+    }
+    return false;
 }
 
 void Win32Window::UpdateProgress() {
@@ -314,27 +589,39 @@ void Win32Window::UpdateProgress() {
 
 Answer Win32Window::MessageBox(const std::string& text, Buttons buttons, Icon icon,
                                const std::string& title) {
+    PaintRunDisplay();  // the box shows over what is current
     UINT type = (buttons == Buttons::YesNo ? MB_YESNO : MB_OK) | MB_DEFBUTTON1 | MB_APPLMODAL;
     if (icon == Icon::Information) type |= MB_ICONINFORMATION;
     const HWND owner = ::IsWindowVisible(hwnd_) ? hwnd_ : nullptr;
+    const HHOOK outer = escape_hook;
+    if (buttons == Buttons::YesNo)
+        escape_hook = ::SetWindowsHookExW(WH_MSGFILTER, EscapeAnswersNo, nullptr, ::GetCurrentThreadId());
     const int answer = ::MessageBoxW(owner, win::Widen(text).c_str(), win::Widen(title).c_str(), type);
+    if (buttons == Buttons::YesNo && escape_hook) ::UnhookWindowsHookEx(escape_hook);
+    if (buttons == Buttons::YesNo) escape_hook = outer;
     if (buttons == Buttons::Ok) return Answer::Ok;
     return answer == IDYES ? Answer::Yes : Answer::No;
 }
 
 std::string Win32Window::BrowseForFolder(const std::string& title,
                                          const std::string& initial_folder) {
+    PaintRunDisplay();
     return win::BrowseForFolder(hwnd_, title, initial_folder);
 }
 
 // Lets every pending message run, then returns (no waiting for new ones).
 void Win32Window::Yield() {
+    if (throttle_.Pending() && throttle_.Wait() == PaintThrottle::Clock::duration::zero()) {
+        throttle_.Painted();
+        PaintRunDisplay();
+    }
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             ::PostQuitMessage(static_cast<int>(msg.wParam));  // for the main loop
             return;
         }
+        if (PreTranslate(msg)) continue;
         if (hwnd_ && ::IsDialogMessageW(hwnd_, &msg)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
@@ -361,8 +648,12 @@ void Win32Window::OnCommand(HWND from, int code) {
         }
         return;
     }
+    if (from == Handle(Ctl::kekka_list)) {
+        if (code == LBN_DBLCLK) OnListDoubleClick();
+        return;
+    }
     if (code != BN_CLICKED) return;
-    for (std::size_t i = 0; i <= IndexOf(Ctl::kekka_list); ++i) {
+    for (std::size_t i = 0; i < kCtlCount; ++i) {
         const Ctl c = static_cast<Ctl>(i);
         if (Handle(c) != from) continue;
         if (IsOption(c)) {
@@ -396,6 +687,31 @@ LRESULT Win32Window::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             ::SetBkMode(dc, TRANSPARENT);
             return reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH));
         }
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+            if (item->CtlType == ODT_LISTBOX) {
+                DrawListLine(*item);
+                return TRUE;
+            }
+            if (item->CtlType == ODT_STATIC) {
+                DrawLabel(*item, item->hwndItem == Handle(Ctl::status_l));
+                return TRUE;
+            }
+            break;
+        }
+        case WM_TIMER:
+            if (wp == kPaintTimer) {
+                throttle_.Painted();
+                PaintRunDisplay();
+                return 0;
+            }
+            break;
+        case WM_DROPFILES:
+            OnDropFiles(wp);
+            return 0;
+        case WM_CONTEXTMENU:
+            OnContextMenu(reinterpret_cast<HWND>(wp), lp);
+            return 0;
         case WM_ACTIVATE:
             if (LOWORD(wp) != WA_INACTIVE && !activated_) {
                 activated_ = true;

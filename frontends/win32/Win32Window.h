@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "form/PaintThrottle.h"
 #include "form/Window.h"
 #include "platform/win32/WinApi.h"
 
@@ -33,8 +34,11 @@ public:
     void Select(Ctl option) override;
     int ComboIndex() const override { return combo_index_; }
     void SetComboIndex(int index) override;
+    bool Checked(Ctl box) const override;
+    void SetChecked(Ctl box, bool on) override;
     void ListClear() override;
     void ListAdd(const std::string& item) override;
+    void ListAddFile(const std::string& item, const std::string& file_path) override;
     void SetProgressMax(float max) override;
     void SetProgressMin(float min) override;
     void SetProgressValue(float value) override;
@@ -50,6 +54,16 @@ public:
     // Every control of the layout, by its index in layout::kControls.
     HWND HandleAt(std::size_t layout_index) const { return all_[layout_index]; }
     int Dpi() const { return dpi_; }
+    // The tool tip window of the form's controls (in_fld_n, ext_chk).
+    HWND ToolTips() const { return tips_; }
+
+    // What a double click on a line naming a file does with that file's path.
+    bool (*show_in_file_manager)(const std::string& path);
+    // Copies the selected lines of kekka_list to the clipboard, one a line.
+    void CopySelectedLines();
+    // A key the window handles before the dialog manager: Enter on a button,
+    // Ctrl+C in the list. True when it was handled.
+    bool PreTranslate(const MSG& msg);
 
 private:
     static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -59,6 +73,14 @@ private:
     void CreateFonts();
     void OnCommand(HWND from, int code);
     void UpdateProgress();
+    void RunDisplayChanged();
+    void PaintRunDisplay();
+    void DrawLabel(const DRAWITEMSTRUCT& item, bool centred);
+    void DrawListLine(const DRAWITEMSTRUCT& item);
+    void CreateToolTips();
+    void OnDropFiles(WPARAM drop);
+    void OnListDoubleClick();
+    void OnContextMenu(HWND from, LPARAM at);
     bool IsTransparentLabel(HWND h) const;
     void EraseBehind(HWND h, bool now);
 
@@ -69,7 +91,13 @@ private:
     HBRUSH field_brush_ = nullptr;
     std::vector<HWND> all_;
     std::vector<HWND> opaque_;  // labels drawn like fields
-    std::array<HWND, static_cast<std::size_t>(Ctl::kekka_list) + 1> controls_{};
+    std::array<HWND, static_cast<std::size_t>(Ctl::ext_chk) + 1> controls_{};
+    HWND tips_ = nullptr;
+    PaintThrottle throttle_;
+    bool list_held_ = false;   // kekka_list's redraw off until the next paint
+    int list_widest_ = 0;      // pixels, for the horizontal scroll bar
+    std::vector<std::string> list_files_;  // by the item data of a line, 1-based
+    std::string status_text_;
     int combo_index_ = -1;
     float progress_min_ = 0, progress_max_ = 100, progress_value_ = 0;
     bool activated_ = false;

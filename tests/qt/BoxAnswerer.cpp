@@ -43,6 +43,11 @@ void BoxAnswerer::Poll() {
               box->windowModality() == Qt::ApplicationModal,
               form_->isVisible()};
     seen.push_back(b);
+    if (answer_box) {
+        answer_box(*box);
+        if (after_box) after_box(b);
+        return;
+    }
     Answer answer = Answer::Ok;
     if (b.buttons & QMessageBox::Yes) {
         if (answers.empty()) {

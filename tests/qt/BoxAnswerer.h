@@ -34,6 +34,8 @@ public:
     std::deque<Answer> answers;
     // Called after each box has been answered.
     std::function<void(const SeenBox&)> after_box;
+    // Answers every box itself when set (after it is recorded).
+    std::function<void(QMessageBox&)> answer_box;
     // Answers a folder dialog; unset, the dialog is cancelled.
     std::function<void(QFileDialog&)> folder_dialog;
 

@@ -3,7 +3,12 @@
 // close guard, the stop request during the yield and the settings between
 // two starts. Boxes and the folder dialog are answered through the widgets.
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QUrl>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -37,6 +42,7 @@
 #include "form/f_main.h"
 #include "form/m_fld_diag.h"
 #include "platform/Codepage.h"
+#include "platform/System.h"
 #include "frontends/qt/QtFonts.h"
 #include "frontends/qt/QtWindow.h"
 #include "frontends/qt/StartUp.h"
@@ -194,13 +200,21 @@ private slots:
     void stopClickDuringYieldAnsweredNoThenYes();
     void typedReportLevelSelectsNoEntry();
     void settingsOfOneStartAreRestoredByTheNext();
+    void runDisplayIsPaintedAtMostThirtyTimesASecond();
+    void underscoresAreDrawnInListAndLabels();
+    void longFolderIsElidedInTheMiddleWithItsTip();
+    void resultListScrollsCopiesAndShowsFiles();
+    void droppedFolderBecomesTheMailFolderWhenIdle();
+    void keyboardReachesEveryControlInOrder();
+    void extendedModeCheckBox();
+    void fileManagerIsAskedOverTheBusThenFolderOpened();
 };
 
 void QtWindowTest::layoutIsBuiltFromTheForm() {
     Session s;
     QWidget* form = s.ui.Form();
     QCOMPARE(form->windowTitle(), QStringLiteral("MervolaVer.1.01"));
-    QCOMPARE(form->size(), QSize(447, 448));
+    QCOMPARE(form->size(), QSize(447, 472));
     QCOMPARE(form->minimumSize(), form->maximumSize());
     QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -279,6 +293,14 @@ void QtWindowTest::layoutIsBuiltFromTheForm() {
                 QVERIFY(qobject_cast<QProgressBar*>(w));
                 QCOMPARE(qobject_cast<QProgressBar*>(w)->value(), 0);
                 break;
+            case layout::Kind::Check: {
+                auto* box = qobject_cast<QCheckBox*>(w);
+                QVERIFY2(box, c.name);
+                QCOMPARE(box->text(), QString::fromUtf8(c.caption));
+                QCOMPARE(box->isChecked(), c.selected);
+                QVERIFY(!box->toolTip().isEmpty());
+                break;
+            }
         }
     }
     // No control beyond the table's.
@@ -370,18 +392,19 @@ void QtWindowTest::progressAcceptsValuesBeyondItsRange() {
     const auto share = [bar] {
         return double(bar->value() - bar->minimum()) / (bar->maximum() - bar->minimum());
     };
+    // The bar may show a change a few milliseconds later, never not at all.
     s.ui.SetProgressMax(4);
     s.ui.SetProgressMin(0);
     s.ui.SetProgressValue(1);
-    QCOMPARE(share(), 0.25);
+    QTRY_COMPARE(share(), 0.25);
     // More mail files taken up than counted: the bar shows full.
     s.ui.SetProgressValue(7);
-    QCOMPARE(share(), 1.0);
+    QTRY_COMPARE(share(), 1.0);
     // A new range keeps the value and shows it anew.
     s.ui.SetProgressMax(14);
-    QCOMPARE(share(), 0.5);
+    QTRY_COMPARE(share(), 0.5);
     s.ui.SetProgressValue(4);
-    QVERIFY(std::abs(share() - 4.0 / 14) < 1e-3);
+    QTRY_VERIFY(std::abs(share() - 4.0 / 14) < 1e-3);
 }
 
 void QtWindowTest::messageBoxesShowTextsButtonsIconsAndTitles() {
@@ -583,23 +606,12 @@ void QtWindowTest::completeRunDrivenFromTheWindow() {
     QVERIFY(s.W(Ctl::start_b)->isEnabled());
     QVERIFY(IsSettingsControlsEnabled(s));
 
-    // Repaints came at once, within a mail and without a yield between:
-    // both counts of mail a, a third of the bar and the full one.
-    QVERIFY2(statuses.contains(QStringLiteral("抽出中(1->1)")), qPrintable(statuses.join(',')));
-    QVERIFY(statuses.contains(QStringLiteral("抽出中(1->2)")));
-    QVERIFY(statuses.contains(QStringLiteral("抽出中(2->3)")));
+    // The run was shown while it went, locked, and the list shows every line.
+    QVERIFY(!statuses.isEmpty());
     QVERIFY(std::find(locked_at_paint.begin(), locked_at_paint.end(), true) !=
             locked_at_paint.end());
-    QVERIFY(bar_values.count(bar->maximum() / 3));
     QVERIFY(bar_values.count(bar->maximum()));
-    // Each item was painted as it came while the rows in view filled up; the
-    // scroll bar for the rest follows at the yield.
-    const int row_height = list->sizeHintForRow(0);
-    QVERIFY(row_height > 0);
-    const int rows_in_view = (list->viewport()->height() + row_height - 1) / row_height;
-    QVERIFY2(int(items.size()) > rows_in_view, "the run fills the list");
-    for (int n = 1; n <= rows_in_view; ++n)
-        QVERIFY2(list_counts.count(n), qPrintable(QString::number(n)));
+    QVERIFY(list_counts.count(int(items.size())));
     QVERIFY(list->verticalScrollBar()->maximum() > 0);
 }
 
@@ -611,15 +623,11 @@ void QtWindowTest::closeIsRefusedDuringARunAndAcceptedAfter() {
     QVERIFY(Start(s));
     s.ui.SetCaption(Ctl::in_fld_n, mails.Path());
 
-    // The window manager's close request, waiting for the first yield.
-    bool running_at_close = false;
-    PaintWatcher first_paint(s.W(Ctl::status_l), [&] {
-        if (running_at_close) return;
-        running_at_close = true;
-        QCoreApplication::postEvent(s.ui.Form()->windowHandle(), new QCloseEvent);
-    });
-    QTest::mouseClick(s.W(Ctl::start_b), Qt::LeftButton);
-    QVERIFY(running_at_close);
+    // Queued together: the click starts the run, and the window manager's
+    // close request waits for the first yield.
+    PostClick(s.W(Ctl::start_b));
+    QCoreApplication::postEvent(s.ui.Form()->windowHandle(), new QCloseEvent);
+    QVERIFY(QTest::qWaitFor([&] { return s.f.last_run.outcome != RunOutcome::None; }, 10000));
     QCOMPARE(s.f.last_run.outcome, RunOutcome::Completed);
     QCOMPARE(s.boxes.Texts().last(), kCompleted);
     QVERIFY(s.ui.Form()->isVisible());
@@ -655,16 +663,15 @@ void QtWindowTest::stopClickDuringYieldAnsweredNoThenYes() {
     s.boxes.answers = {Answer::No, Answer::Yes};
 
     // The first click waits for the yield after the first file; the second
-    // is made while the second mail is read, so it too comes in its yield.
+    // is made as the first question is answered, and comes in the yield
+    // after the second file.
     PostClick(s.W(Ctl::start_b));
     bool second_posted = false;
-    PaintWatcher status_paints(s.W(Ctl::status_l), [&] {
-        if (!second_posted &&
-            s.W<QLabel>(Ctl::status_l)->text() == QStringLiteral("抽出中(2->2)")) {
-            second_posted = true;
-            PostClick(s.W(Ctl::start_b));
-        }
-    });
+    s.boxes.after_box = [&](const SeenBox& b) {
+        if (second_posted || b.text != kStopQuestion) return;
+        second_posted = true;
+        PostClick(s.W(Ctl::start_b));
+    };
     const std::size_t before = s.boxes.seen.size();
     QTest::mouseClick(s.W(Ctl::start_b), Qt::LeftButton);
 
@@ -752,6 +759,285 @@ void QtWindowTest::settingsOfOneStartAreRestoredByTheNext() {
     QVERIFY(next.ui.Selected(Ctl::tm_o) && !next.ui.Selected(Ctl::mt_o));
     QVERIFY(next.ui.Selected(Ctl::s70_o) && !next.ui.Selected(Ctl::s50_o));
     QCOMPARE(next.ui.ComboIndex(), 0);
+}
+
+void QtWindowTest::runDisplayIsPaintedAtMostThirtyTimesASecond() {
+    TempDir mails;
+    for (int i = 0; i < 400; ++i)
+        mails.Write("m" + std::to_string(i) + ".eml", Mail({{"f.txt", "x"}}));
+    Session s;
+    QVERIFY(Start(s));
+    s.ui.SetCaption(Ctl::in_fld_n, mails.Path());
+    for (Ctl c : {Ctl::eml_o, Ctl::mt_o, Ctl::s0_o}) s.ui.Select(c);
+    s.W<QComboBox>(Ctl::rep_lebel_cb)->setCurrentIndex(2);
+    int status_paints = 0, bar_paints = 0, list_paints = 0;
+    PaintWatcher a(s.W(Ctl::status_l), [&] { ++status_paints; });
+    PaintWatcher b(s.W(Ctl::ProgressBar1), [&] { ++bar_paints; });
+    PaintWatcher c(s.W<QListWidget>(Ctl::kekka_list)->viewport(), [&] { ++list_paints; });
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(s.W(Ctl::start_b), Qt::LeftButton);
+    const qint64 ms = clock.elapsed();
+    QCOMPARE(s.f.last_run.outcome, RunOutcome::Completed);
+    // 30 a second, and the paints of the run's start, end and box.
+    const int allowed = int(ms / 33) + 6;
+    QVERIFY2(status_paints <= allowed, qPrintable(QString("%1 in %2 ms").arg(status_paints).arg(ms)));
+    QVERIFY2(bar_paints <= allowed, qPrintable(QString("%1 in %2 ms").arg(bar_paints).arg(ms)));
+    QVERIFY2(list_paints <= allowed, qPrintable(QString("%1 in %2 ms").arg(list_paints).arg(ms)));
+    // The end shows everything.
+    QVERIFY(ListItems(s).size() > 200);  // level 2 lists the first 100 mails' lines
+    QCOMPARE(s.W<QLabel>(Ctl::status_l)->text(), QStringLiteral("完了"));
+}
+
+namespace {
+
+// The pixels in which two pictures of a widget differ.
+QRect Difference(const QImage& a, const QImage& b) {
+    QRect r;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+}  // namespace
+
+void QtWindowTest::underscoresAreDrawnInListAndLabels() {
+    // A line with "_" against the same line with a blank there: what differs
+    // is the underscore's ink, below the baseline and inside the control.
+    Session s;
+    s.ui.Form()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.ui.Form()));
+    auto* label = s.Named<QLabel>("mt_l");
+    const QString text = label->text();
+    QVERIFY(text.contains('_'));
+    const QImage with = label->grab().toImage();
+    label->setText(QString(text).replace('_', ' '));
+    const QImage without = label->grab().toImage();
+    const QRect ink = Difference(with, without);
+    QVERIFY2(!ink.isEmpty(), "no underscore in the label");
+    const QFontMetrics metrics(label->font());
+    QVERIFY(ink.top() >= metrics.ascent() - 1);
+    QVERIFY(ink.bottom() < label->height());
+
+    auto* list = s.W<QListWidget>(Ctl::kekka_list);
+    s.ui.ListAdd("a.eml(0000005)->[x_y.txt]->ok!");
+    s.ui.ListAdd("next");
+    s.ui.SetCaption(Ctl::start_b, "抽出開始");  // shows what the list holds
+    QCOMPARE(list->count(), 2);
+    const QRect row = list->visualItemRect(list->item(0));
+    const QImage list_with = list->viewport()->grab().toImage();
+    list->item(0)->setText(list->item(0)->text().replace('_', ' '));
+    const QImage list_without = list->viewport()->grab().toImage();
+    const QRect list_ink = Difference(list_with, list_without);
+    QVERIFY2(!list_ink.isEmpty(), "no underscore in the list");
+    // Whole inside its own row, with a pixel to spare below.
+    QVERIFY(row.contains(list_ink));
+    QVERIFY(list_ink.bottom() < row.bottom());
+}
+
+void QtWindowTest::longFolderIsElidedInTheMiddleWithItsTip() {
+    Session s;
+    s.ui.Form()->show();
+    const std::string folder =
+        "/home/user/メール/2024年/取引先/株式会社サンプル/受信トレイ/添付ファイルの保管場所/最後";
+    s.ui.SetCaption(Ctl::in_fld_n, folder);
+    QCOMPARE(s.ui.Caption(Ctl::in_fld_n), folder);
+    QCOMPARE(s.W(Ctl::in_fld_n)->toolTip(), Text(folder));
+    const QString shown = s.ui.ShownFolder();
+    QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+    QVERIFY(shown.startsWith(QStringLiteral("/home")));
+    QVERIFY(shown.endsWith(QStringLiteral("最後")));
+    QVERIFY(QFontMetrics(s.W(Ctl::in_fld_n)->font()).horizontalAdvance(shown) <=
+            s.W<QLabel>(Ctl::in_fld_n)->contentsRect().width());
+    s.ui.SetCaption(Ctl::in_fld_n, "/tmp");
+    QCOMPARE(s.ui.ShownFolder(), QStringLiteral("/tmp"));
+}
+
+void QtWindowTest::resultListScrollsCopiesAndShowsFiles() {
+    Session s;
+    s.ui.Form()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.ui.Form()));
+    std::vector<std::string> shown;
+    s.ui.show_in_file_manager = [&](const std::string& path) {
+        shown.push_back(path);
+        return true;
+    };
+    auto* list = s.W<QListWidget>(Ctl::kekka_list);
+    s.ui.ListAdd("short");
+    s.ui.ListAddFile("a.eml(0000005)->[photo.jpg]->ok!", "/mail/outemlMT/a_photo.jpg");
+    s.ui.ListAdd(std::string(200, 'w'));
+    s.ui.SetCaption(Ctl::start_b, "抽出開始");
+    QCOMPARE(list->count(), 3);
+    QTRY_VERIFY(list->horizontalScrollBar()->maximum() > 0);
+
+    // Two lines selected, copied with Ctrl+C and with the menu's コピー.
+    list->setFocus();
+    list->item(0)->setSelected(true);
+    list->item(1)->setSelected(true);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    const QString both = QStringLiteral("short\na.eml(0000005)->[photo.jpg]->ok!");
+    QCOMPARE(QGuiApplication::clipboard()->text(), both);
+    QCOMPARE(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QAction* copy = nullptr;
+    for (QAction* a : list->actions())
+        if (a->text() == QStringLiteral("コピー")) copy = a;
+    QVERIFY(copy);
+    QGuiApplication::clipboard()->clear();
+    copy->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), both);
+
+    // A double click on the line of a file shows it; on another line nothing.
+    for (int row : {0, 1, 2}) {
+        const QRect r = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    QCOMPARE(shown, std::vector<std::string>{"/mail/outemlMT/a_photo.jpg"});
+}
+
+void QtWindowTest::droppedFolderBecomesTheMailFolderWhenIdle() {
+    TempDir root;
+    root.Write("受信/a.eml", "x");
+    const QString folder = Text(root.Join("受信"));
+    Session s;
+    s.ui.Form()->show();
+    QVERIFY(s.ui.Form()->acceptDrops());
+    const auto drop = [&](const QString& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at(10, 10);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(s.ui.Form(), &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(s.ui.Form(), &dropped);
+        return enter.isAccepted();
+    };
+    s.ui.SetCaption(Ctl::in_fld_n, "c:\\");
+    // A file is no mail folder.
+    QVERIFY(!drop(Text(root.Join("受信/a.eml"))));
+    QCOMPARE(s.ui.Caption(Ctl::in_fld_n), std::string("c:\\"));
+    // During a run nothing changes.
+    s.ui.SetCaption(Ctl::start_b, "中止");
+    QVERIFY(!drop(folder));
+    QCOMPARE(s.ui.Caption(Ctl::in_fld_n), std::string("c:\\"));
+    s.ui.SetCaption(Ctl::start_b, "抽出開始");
+    QVERIFY(drop(folder + "/"));
+    QCOMPARE(Text(s.ui.Caption(Ctl::in_fld_n)), folder);
+}
+
+void QtWindowTest::keyboardReachesEveryControlInOrder() {
+    Session s;
+    s.ui.Form()->show();
+    QVERIFY(QTest::qWaitForWindowActive(s.ui.Form()));
+    // Tab from the first control: each control that takes the focus, in the
+    // layout's order, until the first one again.
+    std::vector<std::string> order;
+    std::map<QWidget*, std::size_t> index;
+    for (std::size_t i = 0; i < layout::kControls.size(); ++i)
+        index[s.Named(layout::kControls[i].name)] = i;
+    s.W(Ctl::in_fld_b)->setFocus();
+    std::size_t last = 0;
+    for (int i = 0; i < 40; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        while (focus && !index.count(focus)) focus = focus->parentWidget();  // the combo's edit
+        QVERIFY(focus);
+        const std::size_t at = index[focus];
+        if (i > 0 && at == index[s.W(Ctl::in_fld_b)]) break;
+        QVERIFY2(i == 0 || at > last, layout::kControls[at].name);
+        last = at;
+        order.push_back(layout::kControls[at].name);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    for (const char* name : {"in_fld_b", "rep_lebel_cb", "ext_chk", "start_b", "end_b", "kekka_list"})
+        QVERIFY2(std::find(order.begin(), order.end(), name) != order.end(), name);
+    // A frame's options are reached through its selected one.
+    for (Ctl frame_option : {Ctl::eml_o, Ctl::mt_o, Ctl::s50_o}) {
+        s.ui.Select(frame_option);
+        const char* name = layout::Find(frame_option).name;
+        s.W(frame_option)->setFocus();
+        QTest::keyClick(s.W(frame_option), Qt::Key_Tab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(QApplication::focusWidget() == s.W(frame_option), name);
+    }
+
+    // Enter on a focused button presses it.
+    int clicks = 0;
+    QObject::connect(s.W<QPushButton>(Ctl::start_b), &QPushButton::clicked, [&] { ++clicks; });
+    s.ui.SetEvents(nullptr);
+    s.W(Ctl::start_b)->setFocus();
+    QTest::keyClick(s.W(Ctl::start_b), Qt::Key_Return);
+    QCOMPARE(clicks, 1);
+
+    // Escape answers a Yes/No box with No.
+    s.boxes.answer_box = [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); };
+    QCOMPARE(s.ui.MessageBox("処理を中断しますか", Buttons::YesNo, Icon::None, kAppTitle), Answer::No);
+}
+
+void QtWindowTest::extendedModeCheckBox() {
+    Session s;
+    s.ui.Form()->show();
+    auto* box = s.W<QCheckBox>(Ctl::ext_chk);
+    QCOMPARE(box->text(), QStringLiteral("拡張モード"));
+    QVERIFY(box->toolTip().contains(QStringLiteral("RFC 2231")));
+    QVERIFY(!s.ui.Checked(Ctl::ext_chk));
+    const QPoint on_box(8, box->height() / 2);
+    QTest::mouseClick(box, Qt::LeftButton, {}, on_box);
+    QVERIFY(s.ui.Checked(Ctl::ext_chk));
+    s.ui.SetChecked(Ctl::ext_chk, false);
+    QVERIFY(!box->isChecked());
+    // Locked like the other settings: a click changes nothing.
+    s.ui.SetEnabled(Ctl::ext_chk, false);
+    QTest::mouseClick(box, Qt::LeftButton, {}, on_box);
+    QVERIFY(!s.ui.Checked(Ctl::ext_chk));
+    QVERIFY(!s.ui.Enabled(Ctl::ext_chk));
+    // Below the size check's frame, above the start button.
+    QVERIFY(box->geometry().top() >= s.Named("sikii_fr")->geometry().bottom());
+    QVERIFY(box->geometry().bottom() <= s.W(Ctl::start_b)->geometry().top());
+}
+
+void QtWindowTest::fileManagerIsAskedOverTheBusThenFolderOpened() {
+    // Stand-ins for the desktop's programs, first on PATH: each writes its
+    // arguments to a file; dbus-send answers as a file manager would, or fails.
+    struct Case {
+        int bus_status;
+        QString expected_bus;    // what dbus-send was given last
+        QString expected_open;   // what xdg-open was given, "" for not started
+    };
+    TempDir bin;
+    const std::string file = bin.Join("受信 1/out/a_写真#1.jpg");
+    const Case cases[] = {
+        {0, QStringLiteral("array:string:file://") + Text(bin.Path()) +
+                QStringLiteral("/%E5%8F%97%E4%BF%A1%201/out/a_%E5%86%99%E7%9C%9F%231.jpg"),
+         QString()},
+        {1, QString(), Text(bin.Join("受信 1/out"))},
+    };
+    const QByteArray path = qgetenv("PATH");
+    for (const Case& c : cases) {
+        for (const char* name : {"bus.txt", "open.txt"}) std::filesystem::remove(bin.Join(name));
+        bin.Write("dbus-send", "#!/bin/sh\nfor a; do last=\"$a\"; done\n"
+                               "for a; do case \"$a\" in array:*) echo \"$a\" > \"" +
+                                   bin.Join("bus.txt") + "\";; esac; done\nexit " +
+                                   std::to_string(c.bus_status) + "\n");
+        bin.Write("xdg-open", "#!/bin/sh\necho \"$1\" > \"" + bin.Join("open.txt") + "\"\n");
+        for (const char* name : {"dbus-send", "xdg-open"})
+            std::filesystem::permissions(bin.Join(name), std::filesystem::perms::owner_all);
+        qputenv("PATH", QByteArray::fromStdString(bin.Path()) + ":" + path);
+        QVERIFY(sys::ShowInFileManager(file));
+        qputenv("PATH", path);
+        const auto read = [&](const char* name) {
+            return QTest::qWaitFor([&] { return bin.Exists(name); }, 2000)
+                       ? Text(bin.Read(name)).trimmed()
+                       : QString();
+        };
+        if (c.bus_status == 0) {
+            QCOMPARE(read("bus.txt"), c.expected_bus);
+            QVERIFY(!bin.Exists("open.txt"));
+        } else {
+            QCOMPARE(read("open.txt"), c.expected_open);
+        }
+    }
 }
 
 }  // namespace mervola::test

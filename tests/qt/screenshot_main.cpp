@@ -61,7 +61,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mervola_screenshot: the run did not complete\n");
         return 1;
     }
-    QCoreApplication::processEvents();
+    // The list lays itself out (and shows its scroll bars) from the event loop.
+    QDeadlineTimer settle(200);
+    while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     if (!ui.Form()->grab().toImage().save(QString::fromLocal8Bit(argv[2]), "PNG")) {
         std::fprintf(stderr, "mervola_screenshot: cannot write %s\n", argv[2]);
         return 1;

@@ -10,6 +10,7 @@ MemoryWindow::MemoryWindow() {
         captions_[*c.ctl] = c.caption;
         enabled_[*c.ctl] = true;
         if (c.kind == layout::Kind::Option) selected_[*c.ctl] = c.selected;
+        if (c.kind == layout::Kind::Check) checked_[*c.ctl] = c.selected;
     }
 }
 
@@ -26,6 +27,11 @@ bool MemoryWindow::Enabled(Ctl c) const {
 }
 
 void MemoryWindow::SetEnabled(Ctl c, bool on) { enabled_[c] = on; }
+
+bool MemoryWindow::Checked(Ctl box) const {
+    const auto it = checked_.find(box);
+    return it != checked_.end() && it->second;
+}
 
 bool MemoryWindow::Selected(Ctl option) const {
     const auto it = selected_.find(option);

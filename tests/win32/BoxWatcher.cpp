@@ -67,6 +67,12 @@ void BoxWatcher::OnActivate(HWND dialog) {
         button = answers_.front();
         answers_.pop_front();
     }
+    if (button == kEscapeKey) {
+        // As typed: to the box's focused button, through its message loop.
+        const HWND yes = ::GetDlgItem(dialog, IDYES);
+        ::PostMessageW(yes ? yes : dialog, WM_KEYDOWN, VK_ESCAPE, 0);
+        return;
+    }
     if (answer_delay_ms == 0) {
         ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
         return;

@@ -28,8 +28,9 @@ public:
     BoxWatcher(const BoxWatcher&) = delete;
     BoxWatcher& operator=(const BoxWatcher&) = delete;
 
-    // The button for each coming dialog, in order (IDOK, IDYES, IDNO, IDCANCEL);
-    // a dialog beyond the script gets IDOK.
+    // The button for each coming dialog, in order (IDOK, IDYES, IDNO, IDCANCEL,
+    // or kEscapeKey for the Escape key); a dialog beyond the script gets IDOK.
+    static constexpr int kEscapeKey = -1;
     void Answer(std::vector<int> buttons) { answers_.assign(buttons.begin(), buttons.end()); }
     // Called while a dialog is up, before it is answered.
     std::function<void(HWND dialog)> on_dialog;

@@ -6,11 +6,14 @@
 
 #include <commctrl.h>
 #include <objbase.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "form/FormLayout.h"
@@ -307,21 +310,25 @@ TEST_F(Win32WindowTest, FolderPickerOpensOnTheMailFolderAndGivesItBack) {
     dir.Write("メール\\a.eml", "x");
     const std::string japanese = dir.Join("メール");
     Program p;
-    std::vector<std::string> title_texts;
-    p.watcher.on_dialog = [&](HWND) { title_texts = p.watcher.Seen().back().statics; };
+    test::TempDir other;
+    other.Write("Müller\\a.eml", "x");  // a name the system code page cannot hold
+    const std::string unicode = other.Join("Müller");
 
     p.watcher.answer_delay_ms = 300;
     // Cancelled: nothing. (Under Wine this first picker of the process also
     // lets the shell finish its start-up, which can swallow a preselection.)
     p.watcher.Answer({IDCANCEL});
     EXPECT_EQ(p.window.BrowseForFolder("メールフォルダ指定", japanese), "");
-    for (const std::string& folder : {japanese, dir.Path(), std::string("C:\\")}) {
+    for (const std::string& folder : {japanese, unicode, dir.Path(), std::string("C:\\")}) {
         SCOPED_TRACE(folder);
         p.watcher.Answer({IDOK});
         EXPECT_EQ(p.window.BrowseForFolder("メールフォルダ指定", folder), folder);
+        EXPECT_EQ(p.watcher.Seen().back().title, "メールフォルダ指定");
     }
-    EXPECT_NE(std::find(title_texts.begin(), title_texts.end(), "メールフォルダ指定"),
-              title_texts.end());
+    // The older picker, where the Unicode dialog cannot be made, for a name
+    // the code page holds.
+    p.watcher.Answer({IDOK});
+    EXPECT_EQ(win::BrowseForFolderAnsi(p.window.Handle(), "メールフォルダ指定", japanese), japanese);
 
     // A cancelled picker leaves in_fld_n as it was.
     p.window.SetCaption(Ctl::in_fld_n, japanese);
@@ -330,6 +337,276 @@ TEST_F(Win32WindowTest, FolderPickerOpensOnTheMailFolderAndGivesItBack) {
     ::SendMessageW(p.H(Ctl::in_fld_b), BM_CLICK, 0, 0);
     EXPECT_EQ(p.watcher.Seen().size(), before + 1);
     EXPECT_EQ(p.window.Caption(Ctl::in_fld_n), japanese);
+}
+
+namespace {
+
+// Counts the paints of a control.
+struct PaintCounter {
+    static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+        if (msg == WM_PAINT) ++reinterpret_cast<PaintCounter*>(data)->paints;
+        return ::DefSubclassProc(h, msg, wp, lp);
+    }
+    explicit PaintCounter(HWND h) : hwnd(h) {
+        ::SetWindowSubclass(hwnd, Proc, 1, reinterpret_cast<DWORD_PTR>(this));
+    }
+    ~PaintCounter() { ::RemoveWindowSubclass(hwnd, Proc, 1); }
+    HWND hwnd;
+    int paints = 0;
+};
+
+// The control's pixels as the screen shows them.
+std::vector<COLORREF> Pixels(HWND h, int& width, int& height) {
+    RECT r;
+    ::GetClientRect(h, &r);
+    width = r.right;
+    height = r.bottom;
+    std::vector<COLORREF> out;
+    const HDC dc = ::GetDC(h);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) out.push_back(::GetPixel(dc, x, y));
+    ::ReleaseDC(h, dc);
+    return out;
+}
+
+// The rows in which two pictures of a control differ: {first, last}, or {-1, -1}.
+std::pair<int, int> DifferingRows(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b,
+                                  int width) {
+    std::pair<int, int> rows{-1, -1};
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i]) {
+            const int y = static_cast<int>(i) / width;
+            if (rows.first < 0) rows.first = y;
+            rows.second = y;
+        }
+    return rows;
+}
+
+HWND Named(const Win32Window& w, const char* name) {
+    for (std::size_t i = 0; i < layout::kControls.size(); ++i)
+        if (std::string(layout::kControls[i].name) == name) return w.HandleAt(i);
+    return nullptr;
+}
+
+std::string TipOf(HWND tips, HWND owner, HWND tool) {
+    wchar_t buffer[1024] = {};
+    TOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.hwnd = owner;
+    info.uId = reinterpret_cast<UINT_PTR>(tool);
+    info.lpszText = buffer;
+    ::SendMessageW(tips, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&info));
+    return win::Narrow(buffer);
+}
+
+std::vector<std::string> shown_files;
+bool RecordShown(const std::string& path) {
+    shown_files.push_back(path);
+    return true;
+}
+
+}  // namespace
+
+TEST_F(Win32WindowTest, RunDisplayIsPaintedAtMostThirtyTimesASecondAndShowsTheEnd) {
+    test::TempDir dir;
+    for (int i = 0; i < 300; ++i)
+        dir.Write("m" + std::to_string(i) + ".eml", MailWithAttachment());
+    Program p;
+    p.window.SetCaption(Ctl::in_fld_n, dir.Path());
+    p.window.SetComboIndex(2);
+    ::SendMessageW(p.H(Ctl::s0_o), BM_CLICK, 0, 0);
+    PaintCounter status(p.H(Ctl::status_l)), bar(p.H(Ctl::ProgressBar1)), list(p.H(Ctl::kekka_list));
+    const ULONGLONG start = ::GetTickCount64();
+    p.Click(Ctl::start_b);
+    ASSERT_TRUE(PumpUntil([&] { return p.form.last_run.outcome != RunOutcome::None; }, 60000));
+    const auto ms = static_cast<int>(::GetTickCount64() - start);
+    EXPECT_EQ(p.form.last_run.outcome, RunOutcome::Completed);
+    const int allowed = ms / 33 + 6;
+    EXPECT_LE(status.paints, allowed) << ms << " ms";
+    EXPECT_LE(bar.paints, allowed) << ms << " ms";
+    EXPECT_LE(list.paints, allowed) << ms << " ms";
+    // The end is shown: the status, a full bar, every line.
+    EXPECT_EQ(Text(p.H(Ctl::status_l)), "完了");
+    EXPECT_EQ(::SendMessageW(p.H(Ctl::ProgressBar1), PBM_GETPOS, 0, 0),
+              ::SendMessageW(p.H(Ctl::ProgressBar1), PBM_GETRANGE, FALSE, 0));
+    EXPECT_GT(ListItems(p.H(Ctl::kekka_list)).size(), 200u);
+    // The status label paints its text itself.
+    int w = 0, h = 0;
+    const std::vector<COLORREF> pixels = Pixels(p.H(Ctl::status_l), w, h);
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [&](COLORREF c) { return c != face; }));
+}
+
+TEST_F(Win32WindowTest, UnderscoresAreDrawnInListAndLabels) {
+    // A line with "_" against the same line with a blank there: what differs
+    // is the underscore's ink, below the baseline and inside the control.
+    Program p;
+    const HWND label = Named(p.window, "mt_l");
+    const std::string text = Text(label);
+    int w = 0, h = 0;
+    const auto with = Pixels(label, w, h);
+    std::string blank = text;
+    std::replace(blank.begin(), blank.end(), '_', ' ');
+    ::SetWindowTextW(label, win::Widen(blank).c_str());
+    ::RedrawWindow(p.window.Handle(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const auto without = Pixels(label, w, h);
+    const auto rows = DifferingRows(with, without, w);
+    ASSERT_GE(rows.first, 0) << "no underscore in the label";
+    EXPECT_LT(rows.second, h);
+
+    const HWND list = p.H(Ctl::kekka_list);
+    p.window.ListAdd("a.eml(0000005)->[x_y.txt]->ok!");
+    p.window.SetCaption(Ctl::start_b, "抽出開始");  // shows what the list holds
+    const int row_height = static_cast<int>(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    const auto list_with = Pixels(list, w, h);
+    ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"a.eml(0000005)->[x y.txt]->ok!"));
+    ::UpdateWindow(list);
+    const auto list_without = Pixels(list, w, h);
+    const auto list_rows = DifferingRows(list_with, list_without, w);
+    ASSERT_GE(list_rows.first, 0) << "no underscore in the list";
+    EXPECT_LT(list_rows.second, row_height - 1);  // inside its row, a pixel to spare
+}
+
+TEST_F(Win32WindowTest, MailFolderHasItsWholePathAsTipAndTheCheckBoxItsText) {
+    Program p(false);
+    const std::string folder =
+        "C:\\Users\\user\\メール\\2024年\\取引先\\株式会社サンプル\\受信トレイ\\添付の保管場所\\最後";
+    p.window.SetCaption(Ctl::in_fld_n, folder);
+    EXPECT_EQ(p.window.Caption(Ctl::in_fld_n), folder);
+    EXPECT_EQ(TipOf(p.window.ToolTips(), p.window.Handle(), p.H(Ctl::in_fld_n)), folder);
+    EXPECT_EQ(TipOf(p.window.ToolTips(), p.window.Handle(), p.H(Ctl::ext_chk)),
+              layout::kExtendedModeTip);
+
+    EXPECT_EQ(Text(p.H(Ctl::ext_chk)), "拡張モード");
+    EXPECT_FALSE(p.window.Checked(Ctl::ext_chk));
+    ::SendMessageW(p.H(Ctl::ext_chk), BM_CLICK, 0, 0);
+    EXPECT_TRUE(p.window.Checked(Ctl::ext_chk));
+    p.window.SetChecked(Ctl::ext_chk, false);
+    EXPECT_EQ(::SendMessageW(p.H(Ctl::ext_chk), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    p.window.SetEnabled(Ctl::ext_chk, false);
+    EXPECT_FALSE(::IsWindowEnabled(p.H(Ctl::ext_chk)));
+}
+
+TEST_F(Win32WindowTest, ResultListScrollsCopiesAndShowsFiles) {
+    Program p;
+    shown_files.clear();
+    p.window.show_in_file_manager = RecordShown;
+    const HWND list = p.H(Ctl::kekka_list);
+    p.window.ListAdd("short");
+    p.window.ListAddFile("a.eml(0000005)->[photo.jpg]->ok!", "C:\\mail\\outemlMT\\a_photo.jpg");
+    p.window.ListAdd(std::string(200, 'w'));
+    p.window.SetCaption(Ctl::start_b, "抽出開始");
+    RECT r;
+    ::GetClientRect(list, &r);
+    EXPECT_GT(::SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0), r.right);
+
+    // Two lines selected and copied with Ctrl+C.
+    ::SendMessageW(list, LB_SETSEL, TRUE, 0);
+    ::SendMessageW(list, LB_SETSEL, TRUE, 1);
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    MSG ctrl_c{list, WM_KEYDOWN, 'C', 0, 0, {}};
+    EXPECT_TRUE(p.window.PreTranslate(ctrl_c));
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    const HANDLE data = ::GetClipboardData(CF_UNICODETEXT);
+    const std::string copied = data ? win::Narrow(static_cast<const wchar_t*>(::GlobalLock(data))) : "";
+    if (data) ::GlobalUnlock(data);
+    ::CloseClipboard();
+    EXPECT_EQ(copied, "short\r\na.eml(0000005)->[photo.jpg]->ok!");
+
+    // A double click on the line of a file shows it; on another line nothing.
+    for (int row : {0, 1, 2}) {
+        RECT item;
+        ::SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        const LPARAM at = MAKELPARAM(item.left + 5, (item.top + item.bottom) / 2);
+        ::SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::SendMessageW(list, WM_LBUTTONUP, 0, at);
+        ::SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        ::SendMessageW(list, WM_LBUTTONUP, 0, at);
+    }
+    EXPECT_EQ(shown_files, std::vector<std::string>{"C:\\mail\\outemlMT\\a_photo.jpg"});
+}
+
+namespace {
+
+// A drop of one path from Explorer, as WM_DROPFILES carries it.
+HGLOBAL DropOf(const std::wstring& path) {
+    const std::size_t bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
+    const HGLOBAL memory = ::GlobalAlloc(GHND, bytes);
+    auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), path.c_str(),
+                (path.size() + 1) * sizeof(wchar_t));
+    ::GlobalUnlock(memory);
+    return memory;
+}
+
+}  // namespace
+
+TEST_F(Win32WindowTest, DroppedFolderBecomesTheMailFolderWhenIdle) {
+    test::TempDir dir;
+    dir.Write("受信\\a.eml", "x");
+    const std::string folder = dir.Join("受信");
+    Program p;
+    EXPECT_TRUE(::GetWindowLongW(p.window.Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    const auto drop = [&](const std::string& path) {
+        ::SendMessageW(p.window.Handle(), WM_DROPFILES,
+                       reinterpret_cast<WPARAM>(DropOf(win::Widen(path))), 0);
+    };
+    p.window.SetCaption(Ctl::in_fld_n, "c:\\");
+    drop(dir.Join("受信\\a.eml"));  // a file is no mail folder
+    EXPECT_EQ(p.window.Caption(Ctl::in_fld_n), "c:\\");
+    ::SetWindowTextW(p.H(Ctl::start_b), L"中止");  // a run is going
+    drop(folder);
+    EXPECT_EQ(p.window.Caption(Ctl::in_fld_n), "c:\\");
+    ::SetWindowTextW(p.H(Ctl::start_b), L"抽出開始");
+    drop(folder + "\\");
+    EXPECT_EQ(p.window.Caption(Ctl::in_fld_n), folder);
+}
+
+TEST_F(Win32WindowTest, KeyboardReachesEveryControlInOrderEnterPressesEscapeSaysNo) {
+    Program p;
+    ::SetForegroundWindow(p.window.Handle());
+    ::SetFocus(p.H(Ctl::in_fld_b));
+    std::map<HWND, std::size_t> index;
+    for (std::size_t i = 0; i < layout::kControls.size(); ++i) index[p.window.HandleAt(i)] = i;
+    std::vector<std::string> order;
+    std::size_t last = 0;
+    for (int i = 0; i < 40; ++i) {
+        HWND focus = ::GetFocus();
+        while (focus && !index.count(focus)) focus = ::GetParent(focus);  // the combo's edit
+        ASSERT_NE(focus, nullptr);
+        const std::size_t at = index[focus];
+        if (i > 0 && focus == p.H(Ctl::in_fld_b)) break;
+        EXPECT_TRUE(i == 0 || at > last) << layout::kControls[at].name;
+        last = at;
+        order.push_back(layout::kControls[at].name);
+        ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+        p.window.Yield();
+    }
+    for (const char* name : {"in_fld_b", "eml_o", "mt_o", "rep_lebel_cb", "s50_o", "ext_chk",
+                             "start_b", "end_b", "kekka_list"})
+        EXPECT_NE(std::find(order.begin(), order.end(), name), order.end()) << name;
+
+    // Enter on the focused folder button opens the picker.
+    const std::size_t before = p.watcher.Seen().size();
+    p.watcher.Answer({IDCANCEL});
+    ::SetFocus(p.H(Ctl::in_fld_b));
+    ::PostMessageW(p.H(Ctl::in_fld_b), WM_KEYDOWN, VK_RETURN, 0);
+    p.window.Yield();
+    EXPECT_TRUE(PumpUntil([&] { return p.watcher.Seen().size() == before + 1; }));
+
+    // Escape answers a Yes/No box with No.
+    p.watcher.Answer({BoxWatcher::kEscapeKey});
+    EXPECT_EQ(p.window.MessageBox("処理を中断しますか", Buttons::YesNo, Icon::None, kAppTitle),
+              Answer::No);
 }
 
 TEST(Win32Shell, ItemListIsFreedByOrdinal195) {

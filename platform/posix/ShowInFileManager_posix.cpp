@@ -1,0 +1,87 @@
+// The file manager of a Linux desktop: the freedesktop FileManager1 service
+// over the session bus (through dbus-send), else xdg-open on the folder.
+#include "platform/System.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace mervola::sys {
+
+namespace {
+
+// file:// URI of an absolute path: every byte but unreserved ones and "/" escaped.
+std::string FileUri(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const unsigned char ch : path) {
+        const bool plain = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
+                           (ch >= '0' && ch <= '9') || ch == '-' || ch == '.' || ch == '_' ||
+                           ch == '~' || ch == '/';
+        if (plain) {
+            uri += static_cast<char>(ch);
+        } else {
+            uri += '%';
+            uri += kHex[ch >> 4];
+            uri += kHex[ch & 0xF];
+        }
+    }
+    return uri;
+}
+
+bool Spawn(const std::vector<std::string>& args, pid_t& pid) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    return ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0;
+}
+
+// Runs a program to its end; true when it exits with status 0.
+bool RunToEnd(const std::vector<std::string>& args) {
+    pid_t pid = 0;
+    if (!Spawn(args, pid)) return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Starts a program that outlives the call: a short-lived child starts it and
+// exits, so that no zombie is left behind.
+bool StartDetached(const std::vector<std::string>& args) {
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        pid_t pid = 0;
+        ::_exit(Spawn(args, pid) ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool ShowInFileManager(const std::string& path) {
+    // The reply tells whether a file manager took the request.
+    if (RunToEnd({"dbus-send", "--session", "--print-reply=literal", "--reply-timeout=3000",
+                  "--dest=org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                  "org.freedesktop.FileManager1.ShowItems", "array:string:" + FileUri(path),
+                  "string:"}))
+        return true;
+    return StartDetached({"xdg-open", FolderOf(path)});
+}
+
+}  // namespace mervola::sys
