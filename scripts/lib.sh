@@ -2,7 +2,7 @@
 # shellcheck shell=bash
 
 MERVOLA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-MERVOLA_JOBS="$(nproc 2>/dev/null || echo 2)"
+MERVOLA_JOBS="${MERVOLA_JOBS:-$(nproc 2>/dev/null || echo 2)}"  # set it to share the machine
 
 # ensure_packages PKG...: apt-get installs only what is missing (update first).
 ensure_packages() {
@@ -22,3 +22,6 @@ ensure_packages() {
 # Packages to build the Linux programs and run their tests.
 MERVOLA_LINUX_PACKAGES=(g++ cmake make libgtest-dev qt6-base-dev qt6-qpa-plugins
                         fonts-ipafont-gothic)
+
+# Packages to build and run the fuzz targets (clang with libFuzzer's runtime).
+MERVOLA_FUZZ_PACKAGES=(clang libclang-rt-14-dev cmake make python3)

@@ -75,6 +75,11 @@ ReadSettings ReadSettingsFile(const std::string& path) {
     } catch (const Failure&) {
         return read;  // also the first start, before any run saved the file
     }
+    return ParseSettings(bytes);
+}
+
+ReadSettings ParseSettings(std::string_view bytes) {
+    ReadSettings read;
     const std::vector<std::string> fields = SettingsFields(local_text::Decode(bytes));
 
     auto field = fields.begin();

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace mervola {
 
@@ -32,5 +33,7 @@ struct ReadSettings {
 };
 
 ReadSettings ReadSettingsFile(const std::string& path);
+// The same over the file's bytes, as read from it.
+ReadSettings ParseSettings(std::string_view bytes);
 
 }  // namespace mervola

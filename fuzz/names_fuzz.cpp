@@ -1,0 +1,107 @@
+// The decoders of attachment names. The first byte chooses the decoder; the
+// rest is the text as a header line gives it (UTF-8 decoded from CP932) or,
+// for JisToSjis, the raw ISO-2022-JP bytes.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/FuzzCheck.h"
+#include "mail/B64Table.h"
+#include "names/EncodedWord.h"
+#include "names/modKanjiCodeConvert.h"
+#include "platform/Failure.h"
+
+using namespace mervola;
+using fuzz::IsUtf8;
+using fuzz::Require;
+
+namespace {
+
+// Every pair is a Shift_JIS pair, every single byte ASCII or half-width katakana.
+bool IsSjis(const std::vector<std::uint8_t>& s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const std::uint8_t b = s[i];
+        if (b < 0x80 || (b >= 0xA1 && b <= 0xDF)) continue;
+        if (!((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC))) return false;
+        if (++i == s.size()) return false;
+        const std::uint8_t t = s[i];
+        if (t < 0x40 || t == 0x7F || t > 0xFC) return false;
+    }
+    return true;
+}
+
+void FuzzJisToSjis(const std::string& text) {
+    const std::vector<std::uint8_t> jis(text.begin(), text.end());
+    std::vector<std::uint8_t> sjis;
+    try {
+        sjis = JisToSjis(jis);
+    } catch (const Failure& e) {
+        // Incomplete sequences (9) and pairs outside Shift_JIS (6) are refused, nothing else.
+        Require(e.Is(kFailIndexRange) || e.Is(kFailValueRange), "JisToSjis: unexpected failure");
+        return;
+    }
+    Require(sjis.size() <= jis.size(), "JisToSjis: output longer than input");
+    // Without an escape the text stays single-byte: itself, up to a zero byte.
+    if (std::find(jis.begin(), jis.end(), std::uint8_t{0x1B}) == jis.end()) {
+        const auto zero = std::find(jis.begin(), jis.end(), std::uint8_t{0});
+        Require(std::equal(sjis.begin(), sjis.end(), jis.begin(), zero),
+                "JisToSjis: text without escapes changed");
+    }
+}
+
+// Row and cell bytes of JIS X 0208 (each 0x21-0x7E) between the escapes give
+// one Shift_JIS pair each.
+void FuzzJisPairs(const std::string& text) {
+    std::vector<std::uint8_t> jis = {0x1B, '$', 'B'};
+    const std::size_t pairs = text.size() / 2;
+    for (std::size_t i = 0; i < pairs * 2; ++i)
+        jis.push_back(static_cast<std::uint8_t>(0x21 + static_cast<unsigned char>(text[i]) % 94));
+    jis.insert(jis.end(), {0x1B, '(', 'B'});
+    if (pairs == 0) return;
+    const std::vector<std::uint8_t> sjis = JisToSjis(jis);
+    Require(sjis.size() == pairs * 2, "JisToSjis: a pair lost or gained bytes");
+    Require(IsSjis(sjis), "JisToSjis: a pair is not Shift_JIS");
+}
+
+// A decoder gives UTF-8 for UTF-8 and, when it finds no word, the text unchanged.
+void FuzzDecoders(const std::string& text) {
+    const bool utf8 = IsUtf8(text);
+    const std::string q = DecodeQWord(text);
+    const std::string hex = UnescapeHex(text);
+    const std::string b = DecodeBWord(text, kB64Table);
+    const std::string jis = DecodeBase64Jis(text, kB64Table);
+    if (utf8) {
+        Require(IsUtf8(q), "DecodeQWord: not UTF-8", q);
+        Require(IsUtf8(hex), "UnescapeHex: not UTF-8", hex);
+        Require(IsUtf8(b), "DecodeBWord: not UTF-8", b);
+        Require(IsUtf8(jis), "DecodeBase64Jis: not UTF-8", jis);
+    }
+    if (text.find("=?") == std::string::npos) {
+        Require(q == text, "DecodeQWord changed a text without a word", q);
+        Require(b == text, "DecodeBWord changed a text without a word", b);
+    }
+    if (text.find('=') == std::string::npos) Require(hex == text, "UnescapeHex changed a text without escapes");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    switch (data[0] % 3) {
+        case 0:
+            FuzzDecoders(text);
+            break;
+        case 1:
+            FuzzJisToSjis(text);
+            break;
+        case 2:
+            FuzzJisPairs(text);
+            break;
+    }
+    // The decoders of other encoded words and of RFC 2231 parameters join here,
+    // each as a case of its own with what its output must always be.
+    return 0;
+}
