@@ -14,7 +14,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr std::size_t kBlock = std::size_t{1} << 20;  // the reader's block size
+constexpr std::size_t kBlock = std::size_t{1} << 17;  // the reader's block size
 
 Lines ReadAll(const std::string& path) {
     MailReader reader;
