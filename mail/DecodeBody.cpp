@@ -4,10 +4,13 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "mail/B64Table.h"
 #include "mail/Base64Blocks.h"
+#include "platform/Codepage.h"
 #include "platform/Failure.h"
 #include "text/Cp932Bytes.h"
 
@@ -21,7 +24,7 @@ struct Group {
     int pos = 0;
 };
 
-enum class LineEnd { Used, Pad, Abnormal };
+enum class LineEnd { Used, Pad, Abnormal, DoubleByte };
 
 // kB64Table spread over the four places of a group: for a character at place
 // k, its value already moved to its bits of the group's three bytes, packed
@@ -107,8 +110,9 @@ bool DecodeDataLine(std::string_view line, const GroupTables& fast, PartFile& ou
 }
 
 // Decodes the characters of one body line (its CP932 bytes) into out, up to
-// the end of the line or the first character outside the alphabet. Every byte
-// decoded before an ending, a failure included, reaches out first.
+// the end of the line or the first character outside the alphabet (a lead
+// byte is DoubleByte, failure 6 for the caller). Every byte decoded before an
+// ending reaches out first.
 LineEnd DecodeLine(std::string_view bytes, const B64Table& table, const GroupTables& fast,
                    Group& g, PartFile& out) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -142,7 +146,7 @@ LineEnd DecodeLine(std::string_view bytes, const B64Table& table, const GroupTab
         // A lead byte starts a double-byte character, which has no single-byte code.
         if (cp932::IsLeadByte(byte)) {
             spill();
-            throw Failure(kFailValueRange, "double-byte character in base64");
+            return LineEnd::DoubleByte;
         }
         const std::uint8_t v = table[byte];
         if (v >= kB64Pad) {
@@ -172,7 +176,9 @@ LineEnd DecodeLine(std::string_view bytes, const B64Table& table, const GroupTab
 
 // A line of whole data groups is decoded from the reader's bytes without
 // being copied into cur_line, which is filled only if that line turns out to
-// be the last one read (the end of the file, a failed write).
+// be the last one read (the end of the file, a failed write). For a cut line
+// that is its head: WalkParts, which looks at it after code 1, finds no
+// delimiter in a line that long and misses only a "boundary=" past the head.
 struct LastLine {
     MailReader& mail;
     std::string& cur_line;
@@ -187,6 +193,81 @@ BodyEnd Finish(PartFile& out, const char* text, ReportCode code) {
     return {code, text};
 }
 
+// The body's ending for how a line's decoding stopped; nothing when it used the line up.
+std::optional<BodyEnd> EndingOf(LineEnd end, PartFile& out) {
+    switch (end) {
+        case LineEnd::Used:
+            return std::nullopt;
+        case LineEnd::Pad:
+            return Finish(out, "ok!", code::kOkPadOrEmpty);
+        case LineEnd::Abnormal:
+            return Finish(out, "found abnormal chr in base64!", code::kAbnormalChar);
+        case LineEnd::DoubleByte:
+            break;
+    }
+    throw Failure(kFailValueRange, "double-byte character in base64");
+}
+
+// Whether a text occurs in bytes that come in pieces; only the tail in which
+// a match may begin is kept between pieces.
+class PieceSearch {
+public:
+    explicit PieceSearch(std::string needle) : needle_(std::move(needle)) {}
+
+    bool Found() const { return found_; }
+
+    void Feed(std::string_view piece) {
+        if (found_) return;
+        const std::size_t keep = needle_.size() - 1;
+        if (!tail_.empty()) {
+            // a match that straddles the seam
+            const std::string seam = tail_ + std::string(piece.substr(0, keep));
+            found_ = seam.find(needle_) != std::string::npos;
+        }
+        found_ = found_ || piece.find(needle_) != std::string_view::npos;
+        if (found_) return;
+        if (piece.size() >= keep) {
+            tail_.assign(piece.substr(piece.size() - keep));
+        } else {
+            tail_.append(piece);
+            if (tail_.size() > keep) tail_.erase(0, tail_.size() - keep);
+        }
+    }
+
+private:
+    std::string needle_;
+    std::string tail_;
+    bool found_ = false;
+};
+
+// A line longer than the reader holds whole: its head, then its pieces. The
+// delimiter test covers the whole line, in its CP932 bytes. If decoding stops
+// in the head, the head is decoded only once the line is known to hold no
+// delimiter, as a line held whole would be. A head of data only is decoded
+// at once, and so is every piece until decoding stops: if a delimiter follows
+// more than a head of data on one line, the bytes before it stay in the file.
+std::optional<BodyEnd> DecodeCutLine(MailReader& mail, const std::string& delimiter,
+                                     const GroupTables& fast, Group& g, PartFile& out) {
+    PieceSearch search(cp932::FromUtf8(delimiter));
+    const std::string_view head = mail.RawLine();
+    search.Feed(head);
+    const bool stops_in_head = std::any_of(head.begin(), head.end(), [](char c) {
+        return kB64Table[static_cast<unsigned char>(c)] >= kB64Pad;
+    });
+    LineEnd end = LineEnd::Used;
+    if (!stops_in_head && !search.Found()) end = DecodeLine(head, kB64Table, fast, g, out);
+    std::string_view piece;
+    bool ascii = true;
+    while (mail.NextPiece(piece, ascii)) {
+        search.Feed(piece);
+        if (!stops_in_head && end == LineEnd::Used && !search.Found())
+            end = DecodeLine(piece, kB64Table, fast, g, out);
+    }
+    if (search.Found()) return Finish(out, "ok!", code::kOkBoundary);
+    if (stops_in_head) end = DecodeLine(head, kB64Table, fast, g, out);
+    return EndingOf(end, out);
+}
+
 }  // namespace
 
 BodyEnd DecodeBody(ScanContext& ctx, PartFile& out) {
@@ -198,9 +279,13 @@ BodyEnd DecodeBody(ScanContext& ctx, PartFile& out) {
     for (;;) {
         if (mail.AtEnd())
             return Finish(out, "not found base64 data end mark!", code::kBodyUnterminated);
-        mail.NextLine();
+        mail.NextLineOrHead();
         ++ctx.line_no;
         last.pending = true;
+        if (mail.LineIsCut()) {
+            if (const auto end = DecodeCutLine(mail, delimiter, fast, group, out)) return *end;
+            continue;
+        }
         if (group.pos == 0 && mail.LineIsAscii() && DecodeDataLine(mail.RawLine(), fast, out))
             continue;
         mail.LineText(ctx.cur_line);
@@ -209,14 +294,8 @@ BodyEnd DecodeBody(ScanContext& ctx, PartFile& out) {
         if (line.find(delimiter) != std::string::npos) return Finish(out, "ok!", code::kOkBoundary);
         if (line.empty()) return Finish(out, "ok!", code::kOkPadOrEmpty);
         const std::string_view bytes = mail.LineIsAscii() ? std::string_view(line) : mail.RawLine();
-        switch (DecodeLine(bytes, kB64Table, fast, group, out)) {
-            case LineEnd::Used:
-                break;
-            case LineEnd::Pad:
-                return Finish(out, "ok!", code::kOkPadOrEmpty);
-            case LineEnd::Abnormal:
-                return Finish(out, "found abnormal chr in base64!", code::kAbnormalChar);
-        }
+        if (const auto end = EndingOf(DecodeLine(bytes, kB64Table, fast, group, out), out))
+            return *end;
     }
 }
 

@@ -10,12 +10,15 @@
 #endif
 
 #include "platform/Codepage.h"
+#include "platform/Failure.h"
 
 namespace mervola {
 
 namespace {
 
 constexpr std::size_t kBlockSize = 1 << 17;  // small enough to stay in cache while it is scanned
+// A line within one block is handed out without a copy and so never cut.
+static_assert(kBlockSize < MailReader::kMaxLine);
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
@@ -79,6 +82,7 @@ void MailReader::Close() noexcept {
     raw_.clear();
     raw_view_ = {};
     ascii_ = true;
+    cut_ = false;
 }
 
 bool MailReader::Fill() {
@@ -91,6 +95,7 @@ bool MailReader::Fill() {
 
 bool MailReader::AtEnd() {
     if (source_ == nullptr) return true;
+    if (cut_) SkipRest();
     if (pos_ == len_ && !Fill()) return true;
     if (skip_lf_ && buffer_[pos_] == '\n') {
         // the LF of a CR LF pair that straddled two blocks
@@ -101,7 +106,30 @@ bool MailReader::AtEnd() {
     return false;
 }
 
-bool MailReader::NextLine() {
+// Moves past the line end at pos_.
+void MailReader::TakeLineEnd() {
+    const char end = buffer_[pos_++];
+    if (end == '\r') {
+        if (pos_ < len_) {
+            if (buffer_[pos_] == '\n') ++pos_;
+        } else {
+            skip_lf_ = true;  // decided by the next block
+        }
+    }
+}
+
+void MailReader::SkipRest() {
+    std::string_view piece;
+    bool ascii = true;
+    while (NextPiece(piece, ascii)) {
+    }
+}
+
+bool MailReader::NextLine() { return ReadLineBytes(false); }
+
+bool MailReader::NextLineOrHead() { return ReadLineBytes(true); }
+
+bool MailReader::ReadLineBytes(bool may_cut) {
     if (AtEnd()) return false;
     skip_lf_ = false;
     bool high = false;
@@ -111,30 +139,55 @@ bool MailReader::NextLine() {
         const std::size_t avail = len_ - pos_;
         bool h = false;
         const std::size_t i = FindLineEnd(start, avail, h);
-        high = high || h;
         if (!spans && i < avail) {
             raw_view_ = std::string_view(start, i);  // the common case: no copy
         } else {
             if (!spans) raw_.clear();
-            raw_.append(start, i);
             spans = true;
+            if (raw_.size() + i > kMaxLine) {
+                // Checked before the bytes are taken, so no more is ever held.
+                if (!may_cut) throw Failure(kFailValueRange, "line too long");
+                const std::size_t head = kMaxLine - raw_.size();
+                FindLineEnd(start, head, h);  // whether the head's own bytes are ASCII
+                high = high || h;
+                raw_.append(start, head);
+                pos_ += head;
+                cut_ = true;
+                break;
+            }
+            raw_.append(start, i);
         }
+        high = high || h;
         pos_ += i;
         if (i < avail) {
-            const char end = buffer_[pos_++];
-            if (end == '\r') {
-                if (pos_ < len_) {
-                    if (buffer_[pos_] == '\n') ++pos_;
-                } else {
-                    skip_lf_ = true;  // decided by the next block
-                }
-            }
+            TakeLineEnd();
             break;
         }
         if (!Fill()) break;  // last line without a line end
     }
     if (spans) raw_view_ = raw_;
     ascii_ = !high;
+    return true;
+}
+
+bool MailReader::NextPiece(std::string_view& piece, bool& ascii) {
+    if (!cut_) return false;
+    if (pos_ == len_ && !Fill()) {
+        cut_ = false;  // the line ended with the file
+        return false;
+    }
+    const char* start = buffer_.data() + pos_;
+    const std::size_t avail = len_ - pos_;
+    bool high = false;
+    const std::size_t i = FindLineEnd(start, avail, high);
+    pos_ += i;
+    if (i < avail) {
+        TakeLineEnd();
+        cut_ = false;
+        if (i == 0) return false;
+    }
+    piece = std::string_view(start, i);
+    ascii = !high;
     return true;
 }
 

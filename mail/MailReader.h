@@ -1,7 +1,8 @@
 // Text file 1: a mail read line by line from its source. The source is read
 // in large blocks; each line is handed out as UTF-8 text decoded from CP932. A
 // line ends at CR, CR LF or LF; the end is reached once the last line has been
-// read. One reader (and its block buffer) serves mail after mail.
+// read. One reader (and its block buffer) serves mail after mail. No line is
+// held longer than kMaxLine bytes, so memory stays bounded whatever the input.
 #pragma once
 
 #include <string>
@@ -14,6 +15,9 @@ namespace mervola {
 
 class MailReader {
 public:
+    // The longest line held whole, in bytes without the line end.
+    static constexpr std::size_t kMaxLine = std::size_t{1} << 20;
+
     MailReader();
 
     // Starts reading source, which must outlive the reading (until Close).
@@ -25,7 +29,8 @@ public:
     bool AtEnd();
 
     // Reads the next line into text (its capacity is reused). Returns false,
-    // leaving text unchanged, when no line is left. Throws Failure on a read error.
+    // leaving text unchanged, when no line is left. Throws Failure on a read
+    // error, and Failure(kFailValueRange) for a line longer than kMaxLine.
     bool ReadLine(std::string& text) {
         if (!NextLine()) return false;
         LineText(text);
@@ -38,6 +43,19 @@ public:
     bool NextLine();
     void LineText(std::string& text) const;
 
+    // NextLine for a reader that can take a line of any length in pieces: a
+    // line longer than kMaxLine is no failure; RawLine, LineIsAscii and
+    // LineText then give its first kMaxLine bytes, LineIsCut is true, and the
+    // rest comes from NextPiece.
+    bool NextLineOrHead();
+    bool LineIsCut() const { return cut_; }
+
+    // The next piece of the rest of a cut line (at most one block, valid until
+    // the reader moves on) and whether it is pure ASCII. False once the line
+    // has ended (its line end read), and at once for a line that is not cut.
+    // The head stays in RawLine. AtEnd and the next line skip what is left.
+    bool NextPiece(std::string_view& piece, bool& ascii);
+
     // The line last read as raw CP932 bytes, and whether it was pure ASCII
     // (then the text is the bytes themselves, unconverted). The bytes stay
     // valid until the next line is read, the file is opened or closed, or
@@ -47,6 +65,9 @@ public:
 
 private:
     bool Fill();
+    bool ReadLineBytes(bool may_cut);
+    void TakeLineEnd();
+    void SkipRest();
 
     MailSource* source_ = nullptr;
     std::vector<char> buffer_;
@@ -57,6 +78,7 @@ private:
     std::string raw_;            // a line that spans two blocks is assembled here
     std::string_view raw_view_;  // the last line: in buffer_ or in raw_
     bool ascii_ = true;
+    bool cut_ = false;  // the last line passed kMaxLine and has bytes left to read
 };
 
 }  // namespace mervola

@@ -14,7 +14,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr std::size_t kBlock = std::size_t{1} << 20;  // the reader's block size
+constexpr std::size_t kBlock = std::size_t{1} << 17;  // the reader's block size
 
 Lines ReadAll(const std::string& path) {
     MailReader reader;
@@ -162,6 +162,74 @@ TEST(MailReader, MissingFileFailsWithTheOsNumber) {
 #endif
     }
     EXPECT_FALSE(reader.IsOpen());
+}
+
+TEST(MailReader, LineLongerThanTheBoundIsFailure6BeforeItIsHeld) {
+    const std::size_t max = MailReader::kMaxLine;
+    EXPECT_EQ(LinesOf(std::string(max, 'x') + "\r\nnext"), (Lines{std::string(max, 'x'), "next"}));
+    for (const std::string& bytes : {std::string(max + 1, 'x'), std::string(max + 1, 'x') + "\r\n"}) {
+        MemorySource source(bytes);
+        MailReader reader;
+        reader.Open(source);
+        std::string text;
+        try {
+            reader.ReadLine(text);
+            FAIL() << "no failure";
+        } catch (const Failure& e) {
+            EXPECT_EQ(e.Number(), kFailValueRange.number);
+        }
+    }
+}
+
+TEST(MailReader, CutLineComesAsItsHeadThenPiecesAndTheNextLineFollows) {
+    const std::size_t max = MailReader::kMaxLine;
+    const std::string rest = std::string(3 * kBlock + 5, 'r') + "\x95\x5C" + "tail";
+    const std::string line = std::string(max - 1, 'h') + "\xB1" + rest;  // the head ends in ｱ
+    for (const char* end : {"\r\n", "\n", "\r", ""}) {
+        SCOPED_TRACE(static_cast<int>(end[0]));
+        const std::string bytes = line + end + "next";
+        MemorySource source(bytes);
+        MailReader reader;
+        reader.Open(source);
+        ASSERT_TRUE(reader.NextLineOrHead());
+        EXPECT_TRUE(reader.LineIsCut());
+        EXPECT_EQ(reader.RawLine(), line.substr(0, max));
+        EXPECT_FALSE(reader.LineIsAscii());
+        std::string pieces;
+        bool any_high = false;
+        std::string_view piece;
+        bool ascii = true;
+        while (reader.NextPiece(piece, ascii)) {
+            EXPECT_LE(piece.size(), kBlock);
+            pieces += piece;
+            any_high = any_high || !ascii;
+        }
+        EXPECT_EQ(pieces, *end == '\0' ? rest + "next" : rest);
+        EXPECT_TRUE(any_high);
+        EXPECT_FALSE(reader.LineIsCut());
+        EXPECT_EQ(reader.RawLine(), line.substr(0, max)) << "the head stays after the pieces";
+        std::string text;
+        if (*end != '\0') {
+            ASSERT_TRUE(reader.ReadLine(text));
+            EXPECT_EQ(text, "next");
+        }
+        EXPECT_TRUE(reader.AtEnd());
+    }
+}
+
+TEST(MailReader, AtEndSkipsWhatIsLeftOfACutLine) {
+    const std::string bytes = std::string(3 * MailReader::kMaxLine, 'x') + "\r\n\r\nlast";
+    MemorySource source(bytes);
+    MailReader reader;
+    reader.Open(source);
+    ASSERT_TRUE(reader.NextLineOrHead());
+    ASSERT_TRUE(reader.LineIsCut());
+    std::string text;
+    ASSERT_TRUE(reader.ReadLine(text));
+    EXPECT_EQ(text, "");
+    ASSERT_TRUE(reader.ReadLine(text));
+    EXPECT_EQ(text, "last");
+    EXPECT_TRUE(reader.AtEnd());
 }
 
 }  // namespace
