@@ -5,6 +5,8 @@
 
 #include "mail/B64Table.h"
 #include "mail/DecodeBody.h"
+#include "mail/DecodeBodyExtended.h"
+#include "mail/ExtendedEntity.h"
 #include "mail/HeaderValue.h"
 #include "mail/ScanMailFile.h"
 #include "names/EncodedWord.h"
@@ -21,6 +23,7 @@ struct PartHeaders {
     std::string extension;  // from the last "." on, or empty
     bool named = false;
     std::string encoding;
+    bool attachment = false;  // Content-Disposition: attachment (read in the extended mode)
 };
 
 // The type after "content-type:" at p: blanks trimmed, ending before the first
@@ -84,6 +87,11 @@ std::optional<ReportCode> ReadPartHeaders(ScanContext& ctx, PartHeaders& h) {
         }
         if (const std::size_t p = FindNoCase(line, kTransferEncoding); p != std::string::npos)
             h.encoding = ValueAfterKeyword(line, p, kTransferEncoding.size());
+        // Extended mode only: whether the part is meant as an attachment.
+        if (ctx.options.extended) {
+            if (const std::size_t p = FindNoCase(line, "content-disposition:"); p != std::string::npos)
+                h.attachment = FindNoCase(line, "attachment", p) != std::string::npos;
+        }
         if (const std::size_t p = FindNoCase(line, kBoundary); p != std::string::npos) {
             std::string value = CutBoundaryValue(line, p);
             if (++st.depth > 3) {
@@ -125,7 +133,16 @@ PartEnd ExtractPart(ScanContext& ctx) {
     PartResult part;
     try {
         PartHeaders h;
-        if (const std::optional<ReportCode> ended = ReadPartHeaders(ctx, h)) return {*ended};
+        const std::size_t entry = ctx.report_msg.size();
+        if (const std::optional<ReportCode> ended = ReadPartHeaders(ctx, h)) {
+            if (ctx.options.extended &&
+                (*ended == code::kNoEncoding || *ended == code::kNotBase64)) {
+                const Entity e{true, h.type, h.name + h.extension, h.encoding, h.attachment, {}};
+                if (const auto taken = TakeExtendedPart(ctx, e, *ended, entry))
+                    return {taken->code, taken->handed_over};
+            }
+            return {*ended};
+        }
         part.untitled = h.name.empty();
         part.name = BareFileName(h.name);
         part.extension = std::move(h.extension);
@@ -144,9 +161,15 @@ PartEnd ExtractPart(ScanContext& ctx) {
     }
     if (part.file) {
         try {
-            const BodyEnd end = DecodeBody(ctx, *part.file);
-            part.ending = end.text;
-            part.code = end.code;
+            if (ctx.options.extended) {
+                BodyEnding end = DecodeBase64Extended(ctx, *part.file, ctx.boundaries[ctx.depth]);
+                part.ending = std::move(end.text);
+                part.code = end.code;
+            } else {
+                const BodyEnd end = DecodeBody(ctx, *part.file);
+                part.ending = end.text;
+                part.code = end.code;
+            }
         } catch (const Failure& e) {
             part.file->CloseQuietly();
             part.ending = "(不明エラー)*" + std::to_string(e.Number());
