@@ -43,6 +43,11 @@ bool IsOtherEncoding(const std::string& enc) {
            enc == "binary";
 }
 
+// A part whose whole body is uuencode.
+bool IsUuencoded(const std::string& enc) {
+    return enc == "x-uuencode" || enc == "uuencode" || enc == "x-uue";
+}
+
 // A body written out as one attachment.
 bool Takes(const Entity& e, const std::string& enc) {
     return enc == "base64" || ((!e.name.empty() || e.attachment) && IsOtherEncoding(enc));
@@ -108,8 +113,9 @@ std::optional<ReportCode> TakeBody(ScanContext& ctx, const Entity& e, const std:
             return CopyBody(ctx, file, boundary, enc == "quoted-printable", label);
         });
     }
-    if (IsPlainText(e, enc)) {
-        const TextScan scan = ScanUuencode(ctx, boundary, prefix);
+    if (IsPlainText(e, enc) || IsUuencoded(enc)) {
+        const TextScan scan =
+            ScanUuencode(ctx, boundary, prefix, IsUuencoded(enc) ? e.name : std::string());
         found = scan.blocks > 0;
         if (scan.failed != 0) return scan.failed;
         return scan.step == BodyLines::Step::Delimiter ? code::kOkBoundary : code::kOkPadOrEmpty;
@@ -156,7 +162,7 @@ std::optional<ExtendedPartEnd> TakeExtendedPart(ScanContext& ctx, const Entity& 
     if (IsPlainText(e, enc)) {
         // The part's own message first, then the blocks its text carries.
         ctx.sink.Report(ctx.report_msg, strict_code);
-    } else if (Takes(e, enc)) {
+    } else if (Takes(e, enc) || IsUuencoded(enc)) {
         ctx.report_msg = at_delimiter;
     } else {
         return std::nullopt;

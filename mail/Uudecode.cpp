@@ -74,7 +74,8 @@ std::optional<std::string> UuBeginName(std::string_view line) {
     return std::string(name);
 }
 
-TextScan ScanUuencode(ScanContext& ctx, const std::string& boundary, const std::string& prefix) {
+TextScan ScanUuencode(ScanContext& ctx, const std::string& boundary, const std::string& prefix,
+                      const std::string& name_given) {
     BodyLines lines(ctx, boundary);
     TextScan scan{BodyLines::Step::End};
     BodyChunk chunk;
@@ -87,7 +88,7 @@ TextScan ScanUuencode(ScanContext& ctx, const std::string& boundary, const std::
         ++scan.blocks;
         PartResult part;
         part.head = prefix + "(" + Pad7(ctx.line_no) + ")->";
-        NamePart(part, *name, {});
+        NamePart(part, name_given.empty() ? *name : name_given, {});
         const ReportCode code = WritePart(ctx, std::move(part), [&](PartFile& file) {
             OutputBuffer w(file);
             UuLines uu(w);

@@ -26,6 +26,9 @@ struct TextScan {
 // writing every uuencode block as a part reported with prefix + "(" + line of
 // its begin + ")->". A block's endings: "ok!(uuencode)" at its "end" line,
 // code 0; "not found uuencode end mark!" when the text ends first, code 25.
-TextScan ScanUuencode(ScanContext& ctx, const std::string& boundary, const std::string& prefix);
+// name, when not empty, names the blocks instead of their begin lines (a part
+// whose encoding is uuencode and whose headers give the file name).
+TextScan ScanUuencode(ScanContext& ctx, const std::string& boundary, const std::string& prefix,
+                      const std::string& name = {});
 
 }  // namespace mervola
