@@ -131,7 +131,7 @@ std::optional<ExtendedPartEnd> TakeExtendedPart(ScanContext& ctx, const Entity& 
     const std::string enc = AsciiLower(e.encoding);
     bool found = false;
 
-    if (AsciiLower(e.type) == "message/rfc822" && enc != "base64" && e.name.empty()) {
+    if (AsciiLower(e.type) == "message/rfc822" && enc != "base64") {
         // An attached message: its own header follows, then its body or parts.
         Entity inner;
         ReadEntityHeader(ctx, inner);

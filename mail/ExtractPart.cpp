@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "mail/AttachedMessage.h"
 #include "mail/B64Table.h"
 #include "mail/DecodeBody.h"
 #include "mail/DecodeBodyExtended.h"
@@ -142,6 +143,11 @@ PartEnd ExtractPart(ScanContext& ctx) {
                     return {taken->code, taken->handed_over};
             }
             return {*ended};
+        }
+        if (ctx.options.extended && IsAttachedMessage(h.type)) {
+            const Entity e{true, h.type, h.name + h.extension, h.encoding, h.attachment, {}};
+            const ExtendedPartEnd taken = TakeAttachedMessage(ctx, e);
+            return {taken.code, taken.handed_over};
         }
         part.untitled = h.name.empty();
         part.name = BareFileName(h.name);

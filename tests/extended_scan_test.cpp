@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Base64Text.h"
 #include "tests/support/ExtendedScan.h"
 #include "tests/support/TempDir.h"
 
@@ -152,6 +153,48 @@ TEST(ExtendedScan, LineEndsStayAsInTheMail) {
     ASSERT_FALSE(scan.sink.events.empty());
     EXPECT_EQ(scan.sink.events[0].text, "m.eml(0000003)->[r.bin]->ok!(binary)");
     EXPECT_EQ(scan.sink.events[0].bytes, "a\nb\rc\r\n");
+}
+
+}  // namespace
+}  // namespace mervola
+
+namespace mervola {
+namespace {
+
+// A message/rfc822 part whose body is base64 around message.
+std::string AttachedInBase64(const std::string& message) {
+    Lines mail = Join(kMultipart, {"Content-Type: message/rfc822",
+                                   "Content-Transfer-Encoding: base64", ""});
+    mail.pop_back();  // Join's last empty line
+    for (const std::string& line : test::Base64Lines(message)) mail.push_back(line);
+    mail.push_back("--b1--");
+    mail.push_back("");
+    return test::CrLf(mail);
+}
+
+TEST(ExtendedScan, AttachedMessageInBase64IsDecodedAndWalked) {
+    const std::string inner = test::CrLf({"Content-Type: multipart/mixed; boundary=i1", "", "--i1",
+                                          "Content-Type: image/gif; name=g.gif",
+                                          "Content-Transfer-Encoding: base64", "", "R0lG",
+                                          "--i1--", ""});
+    test::ExtendedScan scan;
+    const std::string mail = AttachedInBase64(inner);
+    scan.Run(mail);
+    ASSERT_EQ(scan.sink.events.size(), 3u);
+    EXPECT_EQ(scan.sink.events[0].text, "m.eml(0000003)->(0000003)->[g.gif]->ok!");
+    EXPECT_EQ(scan.sink.events[0].bytes, "GIF");
+    EXPECT_EQ(scan.sink.events[1].text, "m.eml(0000003)->(0000008)->end mark");
+    EXPECT_EQ(scan.sink.events[2].code, code::kEndMark);
+    EXPECT_TRUE(scan.sink.events[2].text.ends_with(")->end mark"));
+}
+
+TEST(ExtendedScan, AttachedMessageTooLargeToHoldIsWrittenOut) {
+    const std::string inner = "Subject: big\r\n\r\n" + test::NoiseBytes((16u << 20) + 1000);
+    test::ExtendedScan scan;
+    scan.Run(AttachedInBase64(inner));
+    ASSERT_EQ(scan.sink.events.size(), 2u);
+    EXPECT_EQ(scan.sink.events[0].text, "m.eml(0000003)->[(untitled)]->ok!");
+    EXPECT_TRUE(scan.sink.events[0].bytes == inner) << "the message's bytes, whole";
 }
 
 }  // namespace
