@@ -27,6 +27,11 @@ struct PartHeaders {
     bool attachment = false;  // Content-Disposition: attachment (read in the extended mode)
 };
 
+// The headers as the extended mode takes them.
+Entity AsEntity(const PartHeaders& h) {
+    return {true, h.type, h.name + h.extension, h.encoding, h.attachment, {}};
+}
+
 // The type after "content-type:" at p: blanks trimmed, ending before the first
 // ";" that follows its first character.
 std::string CutType(std::string_view line, std::size_t p) {
@@ -90,7 +95,8 @@ std::optional<ReportCode> ReadPartHeaders(ScanContext& ctx, PartHeaders& h) {
             h.encoding = ValueAfterKeyword(line, p, kTransferEncoding.size());
         // Extended mode only: whether the part is meant as an attachment.
         if (ctx.options.extended) {
-            if (const std::size_t p = FindNoCase(line, "content-disposition:"); p != std::string::npos)
+            const std::size_t p = FindNoCase(line, "content-disposition:");
+            if (p != std::string::npos)
                 h.attachment = FindNoCase(line, "attachment", p) != std::string::npos;
         }
         if (const std::size_t p = FindNoCase(line, kBoundary); p != std::string::npos) {
@@ -138,15 +144,13 @@ PartEnd ExtractPart(ScanContext& ctx) {
         if (const std::optional<ReportCode> ended = ReadPartHeaders(ctx, h)) {
             if (ctx.options.extended &&
                 (*ended == code::kNoEncoding || *ended == code::kNotBase64)) {
-                const Entity e{true, h.type, h.name + h.extension, h.encoding, h.attachment, {}};
-                if (const auto taken = TakeExtendedPart(ctx, e, *ended, entry))
+                if (const auto taken = TakeExtendedPart(ctx, AsEntity(h), *ended, entry))
                     return {taken->code, taken->handed_over};
             }
             return {*ended};
         }
         if (ctx.options.extended && IsAttachedMessage(h.type)) {
-            const Entity e{true, h.type, h.name + h.extension, h.encoding, h.attachment, {}};
-            const ExtendedPartEnd taken = TakeAttachedMessage(ctx, e);
+            const ExtendedPartEnd taken = TakeAttachedMessage(ctx, AsEntity(h));
             return {taken.code, taken.handed_over};
         }
         part.untitled = h.name.empty();
