@@ -3,7 +3,11 @@
 #include <optional>
 #include <string_view>
 
+#include "mail/AttachedMessage.h"
+#include "mail/B64Table.h"
 #include "mail/DecodeBody.h"
+#include "mail/DecodeBodyExtended.h"
+#include "mail/ExtendedEntity.h"
 #include "mail/HeaderValue.h"
 #include "mail/ScanMailFile.h"
 #include "mail/PartName.h"
@@ -21,7 +25,13 @@ struct PartHeaders {
     bool named = false;     // a name was given, if maybe undecodable
     bool undecodable = false;
     std::string encoding;
+    bool attachment = false;  // Content-Disposition: attachment (read in the extended mode)
 };
+
+// The headers as the extended mode takes them.
+Entity AsEntity(const PartHeaders& h) {
+    return {true, h.type, h.name + h.extension, h.encoding, h.attachment, {}};
+}
 
 // The type after "content-type:" at p: blanks trimmed, ending before the first
 // ";" that follows its first character.
@@ -65,6 +75,12 @@ std::optional<ReportCode> ReadPartHeaders(ScanContext& ctx, PartHeaders& h) {
         names.Line(line, ctx.mail.RawLine());
         if (const std::size_t p = FindNoCase(line, kTransferEncoding); p != std::string::npos)
             h.encoding = ValueAfterKeyword(line, p, kTransferEncoding.size());
+        // Extended mode only: whether the part is meant as an attachment.
+        if (ctx.options.extended) {
+            const std::size_t p = FindNoCase(line, "content-disposition:");
+            if (p != std::string::npos)
+                h.attachment = FindNoCase(line, "attachment", p) != std::string::npos;
+        }
         if (const std::size_t p = FindNoCase(line, kBoundary); p != std::string::npos) {
             std::string value = CutBoundaryValue(line, p);
             if (++st.depth > 3) {
@@ -110,7 +126,19 @@ PartEnd ExtractPart(ScanContext& ctx) {
     PartResult part;
     try {
         PartHeaders h;
-        if (const std::optional<ReportCode> ended = ReadPartHeaders(ctx, h)) return {*ended};
+        const std::size_t entry = ctx.report_msg.size();
+        if (const std::optional<ReportCode> ended = ReadPartHeaders(ctx, h)) {
+            if (ctx.options.extended &&
+                (*ended == code::kNoEncoding || *ended == code::kNotBase64)) {
+                if (const auto taken = TakeExtendedPart(ctx, AsEntity(h), *ended, entry))
+                    return {taken->code, taken->handed_over};
+            }
+            return {*ended};
+        }
+        if (ctx.options.extended && IsAttachedMessage(h.type)) {
+            const ExtendedPartEnd taken = TakeAttachedMessage(ctx, AsEntity(h));
+            return {taken.code, taken.handed_over};
+        }
         part.untitled = h.name.empty() || h.undecodable;
         part.name = BareFileName(h.name);
         part.extension = std::move(h.extension);
@@ -129,9 +157,15 @@ PartEnd ExtractPart(ScanContext& ctx) {
     }
     if (part.file) {
         try {
-            const BodyEnd end = DecodeBody(ctx, *part.file);
-            part.ending = end.text;
-            part.code = end.code;
+            if (ctx.options.extended) {
+                BodyEnding end = DecodeBase64Extended(ctx, *part.file, ctx.boundaries[ctx.depth]);
+                part.ending = std::move(end.text);
+                part.code = end.code;
+            } else {
+                const BodyEnd end = DecodeBody(ctx, *part.file);
+                part.ending = end.text;
+                part.code = end.code;
+            }
         } catch (const Failure& e) {
             part.file->CloseQuietly();
             part.ending = "(不明エラー)*" + std::to_string(e.Number());

@@ -83,6 +83,7 @@ void MailReader::Close() noexcept {
     raw_view_ = {};
     ascii_ = true;
     cut_ = false;
+    in_line_ = false;
 }
 
 bool MailReader::Fill() {
@@ -132,6 +133,7 @@ bool MailReader::NextLineOrHead() { return ReadLineBytes(true); }
 bool MailReader::ReadLineBytes(bool may_cut) {
     if (AtEnd()) return false;
     skip_lf_ = false;
+    in_line_ = false;
     bool high = false;
     bool spans = false;  // the line began in an earlier block: it is in raw_
     for (;;) {
@@ -188,6 +190,45 @@ bool MailReader::NextPiece(std::string_view& piece, bool& ascii) {
     }
     piece = std::string_view(start, i);
     ascii = !high;
+    return true;
+}
+
+bool MailReader::NextLinePiece(LinePiece& piece) {
+    if (AtEnd()) return false;
+    skip_lf_ = false;
+    const char* start = buffer_.data() + pos_;
+    const std::size_t avail = len_ - pos_;
+    bool high = false;
+    const std::size_t i = FindLineEnd(start, avail, high);
+    raw_view_ = std::string_view(start, i);
+    ascii_ = !high;
+    piece.first = !in_line_;
+    pos_ += i;
+    if (i == avail) {
+        // The block ends inside the line; the next piece goes on with it.
+        in_line_ = true;
+        piece.bytes = raw_view_;
+        piece.last = false;
+        piece.line_end = {};
+        return true;
+    }
+    in_line_ = false;
+    piece.last = true;
+    const char end = buffer_[pos_++];
+    if (end == '\n') {
+        piece.line_end = "\n";
+    } else if (pos_ < len_) {
+        piece.line_end = buffer_[pos_] == '\n' ? (++pos_, "\r\n") : "\r";
+    } else {
+        // A CR that ends the block: the next block says whether a LF follows,
+        // and reading it overwrites the block, so the piece is kept aside.
+        raw_.assign(start, i);
+        raw_view_ = raw_;
+        const bool lf = Fill() && buffer_[0] == '\n';
+        if (lf) pos_ = 1;
+        piece.line_end = lf ? "\r\n" : "\r";
+    }
+    piece.bytes = raw_view_;
     return true;
 }
 

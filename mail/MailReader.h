@@ -13,6 +13,15 @@
 
 namespace mervola {
 
+// A piece of a line, as NextLinePiece hands it out: the line is read in pieces
+// of at most one block, so that no line of any length is held whole.
+struct LinePiece {
+    std::string_view bytes;     // raw CP932 bytes of the line, without its line end
+    bool first = false;         // the piece begins a line
+    bool last = false;          // the line ends after it (its line end follows)
+    std::string_view line_end;  // "\r\n", "\r", "\n" as in the mail; "" unless last
+};
+
 class MailReader {
 public:
     // The longest line held whole, in bytes without the line end.
@@ -63,6 +72,13 @@ public:
     std::string_view RawLine() const { return raw_view_; }
     bool LineIsAscii() const { return ascii_; }
 
+    // The next piece of the mail: the rest of the current line up to its
+    // end or to the end of the block. False when no byte is left. A line that
+    // the file ends without a line end gives a last piece that is not marked
+    // last; the next call returns false. The bytes stay valid as RawLine's,
+    // and LineText gives the piece's text when it is a whole line.
+    bool NextLinePiece(LinePiece& piece);
+
 private:
     bool Fill();
     bool ReadLineBytes(bool may_cut);
@@ -79,6 +95,7 @@ private:
     std::string_view raw_view_;  // the last line: in buffer_ or in raw_
     bool ascii_ = true;
     bool cut_ = false;  // the last line passed kMaxLine and has bytes left to read
+    bool in_line_ = false;  // NextLinePiece stopped inside a line
 };
 
 }  // namespace mervola

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "mail/ExtendedEntity.h"
 #include "mail/HeaderValue.h"
 #include "mail/WalkParts.h"
 #include "platform/Failure.h"
@@ -82,6 +83,10 @@ void ScanMailFile(ScanContext& ctx, MailSource& source, const std::string& name)
         ctx.report_msg = name;
         ctx.depth = 0;
         ctx.line_no = 0;
+        if (ctx.options.extended) {
+            ScanMailExtended(ctx);
+            return;
+        }
         const bool found = FindTopBoundary(ctx);
         if (!found) {
             ctx.sink.Report(ctx.report_msg, code::kNoAttachmentInfo);

@@ -2,24 +2,13 @@
 
 #include <string_view>
 
+#include "mail/DelimiterLine.h"
 #include "mail/ExtractPart.h"
 #include "mail/HeaderValue.h"
 #include "mail/ScanMailFile.h"
 #include "text/TextUtil.h"
 
 namespace mervola {
-
-namespace {
-
-// line == "--" + boundary (+ "--" when closing), compared exactly.
-bool IsDelimiter(std::string_view line, std::string_view boundary, bool closing) {
-    const std::size_t tail = closing ? 2 : 0;
-    return line.size() == boundary.size() + 2 + tail && line.starts_with("--") &&
-           line.substr(2, boundary.size()) == boundary &&
-           (!closing || line.ends_with("--"));
-}
-
-}  // namespace
 
 void WalkParts(ScanContext& ctx) {
     ScanContext& st = ctx;
@@ -48,13 +37,13 @@ void WalkParts(ScanContext& ctx) {
             ctx.sink.Report(st.report_msg, code::kWalkerBoundary);
         }
 
-        if (IsDelimiter(line, st.boundaries[st.depth], true)) {
+        if (IsDelimiterLine(line, st.boundaries[st.depth], true, ctx.options.extended)) {
             st.report_msg = prefix + "(" + Pad7(st.line_no) + ")->end mark";
             ctx.sink.Report(st.report_msg, code::kEndMark);
             if (--st.depth < 0) return;
         }
 
-        if (IsDelimiter(line, st.boundaries[st.depth], false)) {
+        if (IsDelimiterLine(line, st.boundaries[st.depth], false, ctx.options.extended)) {
             st.report_msg = prefix + "(" + Pad7(st.line_no) + ")->";
             const PartEnd end = ExtractPart(ctx);
             if (!end.handed_over) ctx.sink.Report(st.report_msg, end.code);

@@ -1,0 +1,24 @@
+// A base64 body as RFC 2045 reads it (the extended mode): characters outside
+// the alphabet and empty lines are skipped and counted; the body ends at the
+// delimiter or end mark of its boundary, at the pad, or at the end of the mail.
+#pragma once
+
+#include <string>
+
+#include "mail/BodyEnding.h"
+#include "mail/OutputFolder.h"
+#include "mail/ScanContext.h"
+
+namespace mervola {
+
+// Decodes into out, which is closed on every ending. boundary: the entity's
+// boundary, empty for a single-part mail, whose end is then its normal ending
+// (code 0); inside a multipart the mail's end is code 25. Endings: "ok!" with
+// "(skipped N chr)" when N characters were skipped (a double-byte character
+// counts as one). A failure propagates, out left open.
+BodyEnding DecodeBase64Extended(ScanContext& ctx, PartFile& out, const std::string& boundary);
+
+// "(skipped N chr)", or "" for none.
+std::string SkippedNote(std::size_t skipped);
+
+}  // namespace mervola

@@ -1,0 +1,44 @@
+// An extended-mode attachment: a new output file, its body written by the
+// given decoder, the part handed to the sink, which names and reports it.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "mail/BodyEnding.h"
+#include "mail/ScanContext.h"
+#include "platform/Failure.h"
+
+namespace mervola {
+
+// Fills the name fields of part as a part's headers give them: the extension
+// from the last "." on (not the first character), BareFileName on the rest;
+// untitled when raw_name is empty.
+void NamePart(PartResult& part, const std::string& raw_name, std::string type);
+
+// body(PartFile&) -> BodyEnding writes the bytes and closes the file. A failure
+// to create the file or inside the body ends the part with code 42 and its
+// number, the bytes written before kept. Returns the sink's code.
+template <class Body>
+ReportCode WritePart(ScanContext& ctx, PartResult part, Body&& body) {
+    try {
+        part.file = ctx.output.Begin();
+    } catch (const Failure& e) {
+        part.create_failure = e;
+        part.code = code::kUnexpected;
+    }
+    if (part.file) {
+        try {
+            BodyEnding end = std::forward<Body>(body)(*part.file);
+            part.ending = std::move(end.text);
+            part.code = end.code;
+        } catch (const Failure& e) {
+            part.file->CloseQuietly();
+            part.ending = "(不明エラー)*" + std::to_string(e.Number());
+            part.code = code::kUnexpected;
+        }
+    }
+    return ctx.sink.Part(std::move(part));
+}
+
+}  // namespace mervola
