@@ -1,7 +1,6 @@
 #include "fuzz/CheckedOutput.h"
 
 #include "fuzz/FuzzCheck.h"
-#include "fuzz/OpenFaults.h"
 #include "platform/Failure.h"
 
 namespace mervola::fuzz {
@@ -37,7 +36,7 @@ bool StaysInFolder(const std::string& file_name) {
     if (file_name.empty() || file_name == "." || file_name == "..") return false;
     for (const char c : file_name) {
         const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || (u == 0x7F && kDelRefusedInNames) || c == '/' || c == '\\' || c == ':') return false;
+        if (u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':') return false;
     }
     return true;
 }

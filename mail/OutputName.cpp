@@ -9,7 +9,8 @@ namespace mervola {
 namespace {
 
 bool IsBadCharacter(char c) {
-    if (static_cast<unsigned char>(c) < 0x20) return true;
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) return true;  // control characters, DEL included
     switch (c) {
         case '\\': case '/': case ':': case '*': case '?':
         case '"': case '<': case '>': case '|':

@@ -335,6 +335,7 @@ TEST(ExtractPart, HostileNamesStayInsideTheOutputFolder) {
         {"name=\"" + long_name + ".gif\"", "m_untitled(0).jpg", "[untitled(0).jpg]"},
         {std::string("name=\"a\x01" "b.gif\""), "m_untitled(0).jpg", "[untitled(0).jpg]"},
         {std::string("name=\"a.g\x1fif\""), "m_untitled(0).jpg", "[untitled(0).jpg]"},
+        {std::string("name=\"a\x7f" "b.gif\""), "m_untitled(0).jpg", "[untitled(0).jpg]"},  // DEL
         {std::string("name=\"a\0b.gif\"", 14), "m_untitled(0).jpg", "[untitled(0).jpg]"},
         {"name=\"a.x|y\"", "m_untitled(0).jpg", "[untitled(0).jpg]"},
         {"name=\"a.x<y>\"", "m_untitled(0).jpg", "[untitled(0).jpg]"},
