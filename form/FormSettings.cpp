@@ -49,6 +49,7 @@ void SaveSettingsTo(FMain& f, const std::string& path) {
     s.rule_mt = ui.Selected(Ctl::mt_o);
     s.rate = SelectedValue(ui, kRates);
     s.report_level = ui.ComboIndex();
+    s.extended = ui.Checked(Ctl::ext_chk);
     try {
         WriteSettingsFile(path, s);
     } catch (const Failure&) {
@@ -71,6 +72,7 @@ void LoadSettingsFrom(FMain& f, const std::string& path) {
     SelectValue(ui, kExtensions, read.extension);
     ui.Select(read.rule == "0" ? Ctl::mt_o : Ctl::tm_o);
     SelectValue(ui, kRates, read.rate);
+    ui.SetChecked(Ctl::ext_chk, read.extended == "1");
 }
 
 }  // namespace mervola

@@ -23,6 +23,7 @@ const std::string kExtensionKey = "MailFileAttrebute=";
 const std::string kRuleKey = "FileNamingRule=";
 const std::string kRateKey = "CompRate=";
 const std::string kLevelKey = "ReportLebel=";
+const std::string kExtendedKey = "ExtendedMode=";
 
 std::string ReadWhole(const std::string& path) {
     InputFile in;
@@ -60,6 +61,7 @@ void WriteSettingsFile(const std::string& path, const StoredSettings& s) {
         out.WriteLine(kRuleKey + (s.rule_mt ? "0" : "1"));
         out.WriteLine(kRateKey + s.rate);
         out.WriteLine(kLevelKey + std::to_string(s.report_level));
+        if (s.extended) out.WriteLine(kExtendedKey + "1");
         out.Close();
     } catch (const Failure&) {
         out.CloseQuietly();
@@ -99,6 +101,8 @@ ReadSettings ParseSettings(std::string_view bytes) {
             read.rule = std::move(value);
         } else if (key == kRateKey) {
             read.rate = std::move(value);
+        } else if (key == kExtendedKey) {
+            read.extended = std::move(value);
         } else if (key == kLevelKey) {
             const std::optional<int> level = ReportLevelOf(value);
             if (!level) return read;

@@ -15,9 +15,12 @@ struct StoredSettings {
     bool rule_mt = true;     // FileNamingRule: 0 for MT, 1 for TM
     std::string rate;        // CompRate: 0, 50, 60, 70, or ""
     int report_level = 1;    // ReportLebel
+    bool extended = false;   // ExtendedMode=1, written only when on
 };
 
-// Writes the six lines; throws Failure. The missing folder is made first.
+// Writes the six lines, and a seventh "ExtendedMode=1" in the extended mode
+// (a file without it reads as off, so the strict mode's file stays as it
+// always was); throws Failure. The missing folder is made first.
 void WriteSettingsFile(const std::string& path, const StoredSettings& s);
 
 // What a reader found. A folder and a report level count as they are met; a
@@ -30,6 +33,7 @@ struct ReadSettings {
     std::optional<std::string> extension;
     std::optional<std::string> rule;
     std::optional<std::string> rate;
+    std::optional<std::string> extended;
 };
 
 ReadSettings ReadSettingsFile(const std::string& path);

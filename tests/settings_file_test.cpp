@@ -188,6 +188,27 @@ TEST(SaveSettings, WritesTheSixLinesAndReadsThemBack) {
     EXPECT_TRUE(w.window.boxes.empty());
 }
 
+// The extended mode is a seventh line, written only when it is on; a file
+// without it reads as off.
+TEST(SaveSettings, TheExtendedModeRoundTripsAsASeventhLine) {
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        TempDir dir;
+        const std::string path = dir.Join("Mervola64.ini");
+        StartedWindow before;
+        before.window.SetChecked(Ctl::ext_chk, on);
+        SaveSettingsTo(before.form, path);
+        const std::string text = local_text::Decode(dir.Read("Mervola64.ini"));
+        EXPECT_EQ(text.find("ExtendedMode=1\r\n") != std::string::npos, on) << text;
+        EXPECT_EQ(text.find("ExtendedMode"), on ? text.find("ExtendedMode=1") : std::string::npos);
+        StartedWindow after;
+        after.window.SetChecked(Ctl::ext_chk, !on);
+        LoadSettingsFrom(after.form, path);
+        EXPECT_EQ(after.window.Checked(Ctl::ext_chk), on);
+        EXPECT_EQ(Read(after.window), Read(before.window));
+    }
+}
+
 TEST(SaveSettings, RoundTripsEveryOptionValue) {
     const Settings all[] = {
         {"c:\\", Ctl::eml_o, Ctl::mt_o, Ctl::s0_o, -1},
