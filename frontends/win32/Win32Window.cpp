@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 
 #include "form/FormLayout.h"
+#include "form/LastHandler.h"
 #include "platform/System.h"
 #include "platform/win32/WinText.h"
 #include "frontends/win32/BrowseForFolder.h"
@@ -137,7 +139,17 @@ LRESULT CALLBACK Win32Window::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         self->hwnd_ = nullptr;
         return ::DefWindowProcW(hwnd, msg, wp, lp);
     }
-    return self->OnMessage(msg, wp, lp);
+    // Nothing may cross the window procedure: the last handler is here.
+    try {
+        return self->OnMessage(msg, wp, lp);
+    } catch (const std::exception& e) {
+        ::MessageBoxW(nullptr, win::Widen(WithLineBreaks(UnexpectedErrorText(e.what()))).c_str(),
+                      win::Widen(kAppTitle).c_str(), MB_OK | MB_ICONERROR);
+    } catch (...) {
+        ::MessageBoxW(nullptr, win::Widen(WithLineBreaks(UnexpectedErrorText(""))).c_str(),
+                      win::Widen(kAppTitle).c_str(), MB_OK | MB_ICONERROR);
+    }
+    ::ExitProcess(kExitUnexpected);
 }
 
 Win32Window::Win32Window() : show_in_file_manager(sys::ShowInFileManager) {
