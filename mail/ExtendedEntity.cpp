@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "mail/B64Table.h"
 #include "mail/CopyBody.h"
 #include "mail/DecodeBodyExtended.h"
 #include "mail/HeaderValue.h"
@@ -10,7 +9,7 @@
 #include "mail/Uudecode.h"
 #include "mail/WalkParts.h"
 #include "mail/WritePart.h"
-#include "names/EncodedWord.h"
+#include "mail/PartName.h"
 #include "text/TextUtil.h"
 
 namespace mervola {
@@ -27,16 +26,6 @@ std::string CutType(std::string_view line, std::size_t p) {
     return std::string(value);
 }
 
-// The value after "name=" at p: quoted up to the next double quote, else up
-// to the first ";" or the end of the line, blanks trimmed.
-std::string CutName(std::string_view line, std::size_t p) {
-    std::string_view rest = line.substr(p + kName.size());
-    if (rest.starts_with('"')) {
-        rest.remove_prefix(1);
-        return std::string(rest.substr(0, rest.find('"')));
-    }
-    return std::string(TrimBlanks(rest.substr(0, rest.find(';'))));
-}
 
 bool IsOtherEncoding(const std::string& enc) {
     return enc.empty() || enc == "quoted-printable" || enc == "7bit" || enc == "8bit" ||
@@ -64,24 +53,19 @@ bool IsPlainText(const Entity& e, const std::string& enc) {
 }  // namespace
 
 void ReadEntityHeader(ScanContext& ctx, Entity& e) {
-    bool named = false;
+    PartNameReader names(true);
     bool bounded = false;
     while (!ctx.mail.AtEnd()) {
         ReadMailLine(ctx);
         const std::string& line = ctx.cur_line;
-        if (line.empty()) return;
+        if (line.empty()) break;
         if (!e.has_type) {
             if (const std::size_t p = FindNoCase(line, kContentType); p != std::string::npos) {
                 e.has_type = true;
                 e.type = CutType(line, p);
             }
         }
-        if (!named) {
-            if (const std::size_t p = FindNoCase(line, kName); p != std::string::npos) {
-                named = true;
-                e.name = DecodeBWord(DecodeQWord(CutName(line, p)), kB64Table);
-            }
-        }
+        names.Line(line, ctx.mail.RawLine());
         if (const std::size_t p = FindNoCase(line, kTransferEncoding); p != std::string::npos)
             e.encoding = ValueAfterKeyword(line, p, kTransferEncoding.size());
         if (const std::size_t p = FindNoCase(line, kDisposition); p != std::string::npos)
@@ -93,6 +77,9 @@ void ReadEntityHeader(ScanContext& ctx, Entity& e) {
             }
         }
     }
+    // An undecodable name leaves the entity untitled.
+    const PartNameReader::Name name = names.Finish();
+    if (!name.undecodable) e.name = name.text;
 }
 
 std::optional<ReportCode> TakeBody(ScanContext& ctx, const Entity& e, const std::string& head,
