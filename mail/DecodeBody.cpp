@@ -270,18 +270,47 @@ std::optional<BodyEnd> DecodeCutLine(MailReader& mail, const std::string& delimi
 
 }  // namespace
 
+// Blank lines between a part's headers and its first data line: read on
+// over them; true when the next line is data (it is then the current line),
+// false when it is not (it is then the walker's next line) or the mail ends.
+bool SkipBlankLead(ScanContext& ctx, const std::string& delimiter) {
+    MailReader& mail = ctx.mail;
+    for (;;) {
+        if (mail.AtEnd()) return false;
+        mail.NextLineOrHead();
+        ++ctx.line_no;
+        mail.LineText(ctx.cur_line);
+        const std::string& line = ctx.cur_line;
+        if (line.empty()) continue;
+        const std::uint8_t first = kB64Table[static_cast<unsigned char>(line[0])];
+        if (first < kB64Pad && line.find(delimiter) == std::string::npos) return true;
+        ctx.line_pending = true;
+        return false;
+    }
+}
+
 BodyEnd DecodeBody(ScanContext& ctx, PartFile& out) {
     const std::string delimiter = "--" + ctx.boundaries[ctx.depth];
     const GroupTables& fast = kGroupTables;
     MailReader& mail = ctx.mail;
     Group group;
     LastLine last{mail, ctx.cur_line};
+    bool first_line = true;
     for (;;) {
         if (mail.AtEnd())
             return Finish(out, "not found base64 data end mark!", code::kBodyUnterminated);
         mail.NextLineOrHead();
         ++ctx.line_no;
         last.pending = true;
+        if (first_line) {
+            first_line = false;
+            // An empty first line: the body begins after the blank lines, if data follows.
+            if (!mail.LineIsCut() && mail.RawLine().empty()) {
+                last.pending = false;
+                ctx.cur_line.clear();
+                if (!SkipBlankLead(ctx, delimiter)) return Finish(out, "ok!", code::kOkPadOrEmpty);
+            }
+        }
         if (mail.LineIsCut()) {
             if (const auto end = DecodeCutLine(mail, delimiter, fast, group, out)) return *end;
             continue;

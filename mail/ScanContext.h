@@ -32,6 +32,9 @@ struct ScanContext {
     std::array<std::string, 4> boundaries;  // entry 0 the top level
     int depth = 0;           // innermost boundary; -1 closed, 4 overflowed
     std::string report_msg;  // the message being assembled
+    // cur_line was read ahead (past the blank lines before a body) and is the
+    // walker's next line to look at.
+    bool line_pending = false;
 };
 
 }  // namespace mervola

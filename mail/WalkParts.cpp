@@ -17,9 +17,13 @@ void WalkParts(ScanContext& ctx) {
     for (;;) {
         // A failed part ends the walk before the source is touched again.
         if (previous > code::kImportant) return;
-        if (ctx.mail.AtEnd()) return;
-        // After code 1 the line that ended the body is examined here once more.
-        if (previous != code::kOkBoundary) ReadMailLine(ctx);
+        if (ctx.line_pending) {
+            ctx.line_pending = false;  // the body read this line ahead
+        } else {
+            if (ctx.mail.AtEnd()) return;
+            // After code 1 the line that ended the body is examined here once more.
+            if (previous != code::kOkBoundary) ReadMailLine(ctx);
+        }
         previous = 0;
         const std::string& line = st.cur_line;
 

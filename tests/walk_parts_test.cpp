@@ -278,3 +278,26 @@ TEST(WalkParts, ImportantCodeEndsOnlyThatMail) {
 
 }  // namespace
 }  // namespace mervola
+
+namespace mervola {
+namespace {
+
+// Blank lines between a part's headers and its data are passed over and
+// counted; where no data follows, the walker still sees the next delimiter.
+TEST(WalkParts, BlankLinesBeforeTheDataAreCountedAndPassedOver) {
+    MailRun run;
+    run.AddMail("m.eml", {"Content-Type: multipart/mixed; boundary=b1", "", "--b1",  // 1-3
+                          "Content-Type: image/gif; name=a.gif", "Content-Transfer-Encoding: base64",
+                          "", "", "", "QUJD", "--b1",                                    // 6-10
+                          "Content-Type: image/gif; name=b.gif", "Content-Transfer-Encoding: base64",
+                          "", "", "--b1--", ""});                                        // 13-16
+    run.Start();
+    EXPECT_EQ(run.MailLines(), (std::vector<std::string>{"m.eml(0000003)->[a.gif]->ok!",
+                                                         "m.eml(0000010)->[b.gif]->ok!",
+                                                         "m.eml(0000015)->end mark"}));
+    EXPECT_EQ(run.dir.Read("outemlMT/m_a.gif"), "ABC");
+    EXPECT_EQ(run.dir.Read("outemlMT/m_b.gif"), "");
+}
+
+}  // namespace
+}  // namespace mervola
