@@ -11,9 +11,11 @@ namespace {
 
 // What follows a part's name: the endings of the body, the refusals of the
 // name, and the failures with their number.
-constexpr std::array<std::string_view, 4> kPartEndings = {
+// The extended mode adds a note in parentheses to some ("ok!(skipped 3 chr)",
+// "ok!(quoted-printable)", "not found data end mark!(7bit)").
+constexpr std::array<std::string_view, 6> kPartEndings = {
     "ok!", "found abnormal chr in base64!", "not found base64 data end mark!",
-    "same file name 255 over!"};
+    "same file name 255 over!", "not found uuencode end mark!", "not found data end mark!"};
 constexpr std::string_view kFailurePrefix = "(不明エラー)*";
 
 bool EndsWithFailure(std::string_view line) {
@@ -42,8 +44,15 @@ std::int64_t LineNumberOf(std::string_view message, std::string_view mail_name) 
 }  // namespace
 
 bool EndsWithPartEnding(const std::string& line) {
-    for (const std::string_view e : kPartEndings)
-        if (std::string_view(line).ends_with(e)) return true;
+    std::string_view l(line);
+    for (int note = 0; note < 2; ++note) {
+        for (const std::string_view e : kPartEndings)
+            if (l.ends_with(e)) return true;
+        // Once more without a note in parentheses at the end.
+        const std::size_t open = l.rfind('(');
+        if (!l.ends_with(')') || open == std::string_view::npos) break;
+        l = l.substr(0, open);
+    }
     return EndsWithFailure(line);
 }
 
