@@ -4,12 +4,17 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
 #include "mail/B64Table.h"
+#include "mail/HeaderParams.h"
 #include "names/EncodedWord.h"
+#include "names/NameWords.h"
+#include "names/ParamName.h"
+#include "names/RawName.h"
 #include "names/modKanjiCodeConvert.h"
 #include "platform/Failure.h"
 
@@ -85,12 +90,38 @@ void FuzzDecoders(const std::string& text) {
     if (text.find('=') == std::string::npos) Require(hex == text, "UnescapeHex changed a text without escapes");
 }
 
+// Today's name decoders: whatever comes in, the name that comes out is UTF-8
+// without a NUL, and a text without words stays as it is.
+void FuzzNameWords(const std::string& text) {
+    for (const NameRules rules : {NameRules::Strict, NameRules::Extended}) {
+        const std::optional<std::string> name = DecodeNameWords(text, rules);
+        if (!name) continue;
+        if (IsUtf8(text)) Require(IsUtf8(*name), "DecodeNameWords: not UTF-8", *name);
+        Require(name->find('\0') == std::string::npos || text.find('\0') != std::string::npos,
+                "DecodeNameWords: a NUL out of no NUL", *name);
+        if (text.find("=?") == std::string::npos) Require(*name == text, "DecodeNameWords changed a text without a word", *name);
+    }
+}
+
+// A header's parameters and the name chosen from them: the decoded name is UTF-8.
+void FuzzParams(const std::string& text) {
+    const std::size_t cut = text.find('\n');
+    const HeaderParams type = ParseHeaderParams(std::string_view(text).substr(0, cut));
+    const HeaderParams disposition =
+        ParseHeaderParams(cut == std::string::npos ? std::string_view() : std::string_view(text).substr(cut + 1));
+    const std::optional<NameParam> param = ChooseNameParam(&disposition, &type);
+    if (!param) return;
+    const std::optional<std::string> name = DecodeNameParam(*param);
+    if (name) Require(IsUtf8(*name), "DecodeNameParam: not UTF-8", *name);
+    Require(IsUtf8(ReadRawName(param->bytes)), "ReadRawName: not UTF-8");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    switch (data[0] % 3) {
+    switch (data[0] % 5) {
         case 0:
             FuzzDecoders(text);
             break;
@@ -100,8 +131,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 2:
             FuzzJisPairs(text);
             break;
+        case 3:
+            FuzzNameWords(text);
+            break;
+        case 4:
+            FuzzParams(text);
+            break;
     }
-    // The decoders of other encoded words and of RFC 2231 parameters join here,
-    // each as a case of its own with what its output must always be.
     return 0;
 }

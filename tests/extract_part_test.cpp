@@ -258,19 +258,37 @@ TEST(ExtractPart, NameExhaustedAfter256Files) {
 }
 
 // Letter case: different names in used_names; one name where the file system ignores case.
-TEST(ExtractPart, NamesThatDifferInCase) {
-    PartCall call;
-    EXPECT_EQ(call.Run({"name=\"A.JPG\"", kB64, "", "QUJD", "--b1"}), code::kOkBoundary);
-    EXPECT_EQ(call.Run({"name=\"a.jpg\"", kB64, "", "QUFB", "--b1"}), code::kOkBoundary);
-    EXPECT_EQ(call.Text(), "[a.jpg]->ok!");
-    if (sys::kFileNamesIgnoreCase) {
-        EXPECT_EQ(call.UsedNames(), "?A.JPG?a(0).jpg?");
-        EXPECT_EQ(call.Out("m_A.JPG"), "ABC");
-        EXPECT_EQ(call.Out("m_a(0).jpg"), "AAA");
-    } else {
-        EXPECT_EQ(call.UsedNames(), "?A.JPG?a.jpg?");
-        EXPECT_EQ(call.Out("m_A.JPG"), "ABC");
-        EXPECT_EQ(call.Out("m_a.jpg"), "AAA");
+// Names that the file system takes as one (Windows: any letter's case, and
+// trailing dots and blanks) never replace one another in a run.
+TEST(ExtractPart, NamesThatTheFileSystemTakesAsOne) {
+    struct Case {
+        const char* first;        // the names as the log shows them
+        const char* second;
+        const char* first_word;   // ... and as the header gives them
+        const char* second_word;
+        const char* second_file_windows;  // where the file system takes them as one
+    };
+    const Case cases[] = {
+        {"A.JPG", "a.jpg", "A.JPG", "a.jpg", "m_a(0).jpg"},
+        {"Ä.txt", "ä.txt", "=?utf-8?B?w4QudHh0?=", "=?utf-8?B?w6QudHh0?=", "m_ä(0).txt"},
+        {"Ａ.txt", "ａ.txt", "=?utf-8?B?77yhLnR4dA==?=", "=?utf-8?B?772BLnR4dA==?=", "m_ａ(0).txt"},
+        {"a", "a.", "a", "a.", "m_a(0)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        PartCall call;
+        EXPECT_EQ(call.Run({std::string("name=\"") + c.first_word + "\"", kB64, "", "QUJD", "--b1"}), code::kOkBoundary);
+        EXPECT_EQ(call.Run({std::string("name=\"") + c.second_word + "\"", kB64, "", "QUFB", "--b1"}), code::kOkBoundary);
+        EXPECT_EQ(call.Out(std::string("m_") + c.first), "ABC");
+#ifdef _WIN32
+        EXPECT_EQ(call.Text(), std::string("[") + c.second + "]->ok!");
+        EXPECT_EQ(call.OutNames().size(), 2u);
+        const std::string second = c.second_file_windows;
+        // Windows stores a name without its trailing dots.
+        EXPECT_EQ(call.Out(second.back() == '.' ? second.substr(0, second.size() - 1) : second), "AAA");
+#else
+        EXPECT_EQ(call.Out(std::string("m_") + c.second), "AAA");
+#endif
     }
 }
 
