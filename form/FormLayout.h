@@ -39,7 +39,7 @@ extern const std::array<Control, 37> kControls;
 
 // What the extended mode adds, as the tool tip of ext_chk says it.
 inline constexpr const char* kExtendedModeTip =
-    "RFC 2231 の名前、UTF-8 などの文字コード、単一パートの base64、quoted-printable、"
+    "RFC 2231 の名前、そのまま書かれた UTF-8 の名前、単一パートの base64、quoted-printable、"
     "uuencode、添付メッセージも抽出します";
 extern const std::array<const char*, 3> kReportLevels;
 

@@ -4,6 +4,7 @@
 
 #include "form/f_main.h"
 #include "form/m_fld_diag.h"
+#include "platform/Codepage.h"
 #include "platform/Failure.h"
 #include "settings/SettingsFile.h"
 
@@ -50,12 +51,22 @@ void SaveSettingsTo(FMain& f, const std::string& path) {
     s.rate = SelectedValue(ui, kRates);
     s.report_level = ui.ComboIndex();
     s.extended = ui.Checked(Ctl::ext_chk);
+    // The file is in the platform's text encoding (CP932 on Windows): a folder
+    // it cannot hold (Müller) is not saved in a broken form; the one saved
+    // before stays, and a box says why. The run itself worked with the folder.
+    const bool folder_fits = local_text::Decode(local_text::Encode(s.folder)) == s.folder;
+    if (!folder_fits) s.folder = ReadSettingsFile(path).folder.value_or("");
     try {
         WriteSettingsFile(path, s);
     } catch (const Failure&) {
         f.ui.MessageBox("設定ファイルを保存できません。\r" + path, Buttons::Ok, Icon::None,
                         kAppTitle);
+        return;
     }
+    if (!folder_fits)
+        f.ui.MessageBox("メールフォルダの名前に設定ファイルに書けない文字があるため、\r"
+                        "メールフォルダは保存しませんでした。\r" + ui.Caption(Ctl::in_fld_n),
+                        Buttons::Ok, Icon::None, kAppTitle);
 }
 
 void LoadSettingsFrom(FMain& f, const std::string& path) {

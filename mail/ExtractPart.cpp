@@ -10,6 +10,7 @@
 #include "mail/ExtendedEntity.h"
 #include "mail/HeaderValue.h"
 #include "mail/ScanMailFile.h"
+#include "mail/WritePart.h"
 #include "mail/PartName.h"
 #include "platform/Failure.h"
 #include "text/TextUtil.h"
@@ -149,30 +150,12 @@ PartEnd ExtractPart(ScanContext& ctx) {
         return {code::kUnexpected};
     }
     part.head = ctx.report_msg;
-    try {
-        part.file = ctx.output.Begin();
-    } catch (const Failure& e) {
-        part.create_failure = e;
-        part.code = code::kUnexpected;
-    }
-    if (part.file) {
-        try {
-            if (ctx.options.extended) {
-                BodyEnding end = DecodeBase64Extended(ctx, *part.file, ctx.boundaries[ctx.depth]);
-                part.ending = std::move(end.text);
-                part.code = end.code;
-            } else {
-                const BodyEnd end = DecodeBody(ctx, *part.file);
-                part.ending = end.text;
-                part.code = end.code;
-            }
-        } catch (const Failure& e) {
-            part.file->CloseQuietly();
-            part.ending = "(不明エラー)*" + std::to_string(e.Number());
-            part.code = code::kUnexpected;
-        }
-    }
-    return {ctx.sink.Part(std::move(part)), true};
+    const ReportCode code = WritePart(ctx, std::move(part), [&](PartFile& file) {
+        if (ctx.options.extended) return DecodeBase64Extended(ctx, file, ctx.boundaries[ctx.depth]);
+        const BodyEnd end = DecodeBody(ctx, file);
+        return BodyEnding{end.code, end.text};
+    });
+    return {code, true};
 }
 
 }  // namespace mervola

@@ -26,6 +26,9 @@ struct PartResult {
     std::optional<Failure> create_failure;  // why it could not
     std::string ending;      // "ok!", "found abnormal chr in base64!", "(不明エラー)*6", ...
     ReportCode code = code::kOkPadOrEmpty;
+    // The output refused a create, a write or a close (a full disk): listed at
+    // every report level, never only in the log.
+    bool output_failed = false;
 };
 
 class ScanSink {

@@ -16,6 +16,29 @@ namespace mervola {
 // untitled when raw_name is empty.
 void NamePart(PartResult& part, const std::string& raw_name, std::string type);
 
+// A part's file that remembers whether the output refused a write or the close.
+class WatchedPartFile final : public PartFile {
+public:
+    explicit WatchedPartFile(PartFile& file) : file_(file) {}
+    void Write(const char* data, std::size_t size) override { Watch([&] { file_.Write(data, size); }); }
+    void Close() override { Watch([&] { file_.Close(); }); }
+    void CloseQuietly() noexcept override { file_.CloseQuietly(); }
+    bool Refused() const { return refused_; }
+
+private:
+    template <class Call>
+    void Watch(Call&& call) {
+        try {
+            call();
+        } catch (const Failure&) {
+            refused_ = true;
+            throw;
+        }
+    }
+    PartFile& file_;
+    bool refused_ = false;
+};
+
 // body(PartFile&) -> BodyEnding writes the bytes and closes the file. A failure
 // to create the file or inside the body ends the part with code 42 and its
 // number, the bytes written before kept. Returns the sink's code.
@@ -26,10 +49,12 @@ ReportCode WritePart(ScanContext& ctx, PartResult part, Body&& body) {
     } catch (const Failure& e) {
         part.create_failure = e;
         part.code = code::kUnexpected;
+        part.output_failed = true;
     }
     if (part.file) {
+        WatchedPartFile watched(*part.file);
         try {
-            BodyEnding end = std::forward<Body>(body)(*part.file);
+            BodyEnding end = std::forward<Body>(body)(watched);
             part.ending = std::move(end.text);
             part.code = end.code;
         } catch (const Failure& e) {
@@ -37,6 +62,7 @@ ReportCode WritePart(ScanContext& ctx, PartResult part, Body&& body) {
             part.ending = "(不明エラー)*" + std::to_string(e.Number());
             part.code = code::kUnexpected;
         }
+        part.output_failed = watched.Refused();
     }
     return ctx.sink.Part(std::move(part));
 }

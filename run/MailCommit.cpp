@@ -25,7 +25,11 @@ void MailCommit::Notice(const std::string& text) {
 
 ReportCode MailCommit::EndWith(PartResult& part, const std::string& text, ReportCode code) {
     if (part.file) run_.output.Discard(*part.file);
-    run_.reporter.Report(part.head + text, code);
+    if (part.output_failed) {
+        run_.reporter.ReportAlways(part.head + text);
+    } else {
+        run_.reporter.Report(part.head + text, code);
+    }
     ++run_.st.error_endings;
     ended_ = true;
     return code;
@@ -78,8 +82,13 @@ ReportCode MailCommit::Part(PartResult&& part) {
                         true);
     run_.host.ShowProgress(st.mail_count);
     if (IsErrorEnding(part.code)) ++st.error_endings;
-    run_.reporter.Report(part.head + "[" + n.name + n.extension + "]->" + part.ending, part.code,
-                         sys::Join(st.out_folder, OutputFileName(naming_, n)));
+    const std::string message = part.head + "[" + n.name + n.extension + "]->" + part.ending;
+    const std::string path = sys::Join(st.out_folder, OutputFileName(naming_, n));
+    if (part.output_failed) {
+        run_.reporter.ReportAlways(message, path);  // a full disk is seen at every level
+    } else {
+        run_.reporter.Report(message, part.code, path);
+    }
     return part.code;
 }
 

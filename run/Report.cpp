@@ -59,9 +59,9 @@ void Reporter::Report(const std::string& message, ReportCode code, const std::st
     if (omitted) host_.AddListLine("以下省略");
 }
 
-void Reporter::ReportAlways(const std::string& message) {
+void Reporter::ReportAlways(const std::string& message, const std::string& file) {
     WriteLog(message);
-    host_.AddListLine(message);
+    List(message, file);
 }
 
 }  // namespace mervola

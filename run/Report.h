@@ -30,8 +30,8 @@ public:
 
     // Writes message to the log and, by report level and code, to kekka_list.
     void Report(const std::string& message, ReportCode code, const std::string& file = {});
-    // Writes message to the log and always to kekka_list.
-    void ReportAlways(const std::string& message);
+    // Writes message to the log and always to kekka_list (file: as for Report).
+    void ReportAlways(const std::string& message, const std::string& file = {});
     // Writes one line to the log only (the run's fixed lines).
     void WriteLog(const std::string& line);
 

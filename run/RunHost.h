@@ -31,6 +31,13 @@ inline std::string WithLineBreaks(const std::string& text) {
     return out;
 }
 
+// The last handler's text: a failure nothing below expected (out of memory, a
+// fault of the program) is said once, and the program ends with status 1.
+inline constexpr int kExitUnexpected = 1;
+inline std::string UnexpectedErrorText(const std::string& what) {
+    return "予期しないエラーのため終了します。" + (what.empty() ? std::string() : "\r" + what);
+}
+
 class RunHost {
 public:
     // A modal box; the first button is the default one. "\r" in text is a line break.

@@ -137,3 +137,35 @@ TEST(ScanFaults, ReadFailureSaysWhereItHappened) {
 
 }  // namespace
 }  // namespace mervola
+
+#include "run/MailCommit.h"
+#include "tests/support/RecordingHost.h"
+
+namespace mervola {
+namespace {
+
+// A refused write (a full disk) reaches the list at every report level; other
+// endings keep the level's rule.
+TEST(ScanFaults, ARefusedOutputIsListedAtEveryReportLevel) {
+    for (const int level : {0, 1, 2}) {
+        SCOPED_TRACE(level);
+        RunOptions options;
+        RunState st;
+        test::RecordingHost host;
+        Reporter reporter(host, level, st.mail_count);
+        test::MemoryOutput output;
+        output.fail_write_at = 1;
+        RunContext run{options, st, reporter, host, output};
+        MailCommit commit(run, "m");
+        MailReader reader;
+        ScanContext ctx(reader, output, commit);
+        const std::string bytes = Mail(kEndings[3]);  // an abnormal character would end it
+        MemorySource source(bytes);
+        ScanMailFile(ctx, source, "m.eml");
+        const std::string failure = "(不明エラー)*" + std::to_string(output.failure_number);
+        EXPECT_EQ(host.list, std::vector<std::string>{kPrefix + "[x.bin]->" + failure});
+    }
+}
+
+}  // namespace
+}  // namespace mervola

@@ -209,6 +209,24 @@ TEST(SaveSettings, TheExtendedModeRoundTripsAsASeventhLine) {
     }
 }
 
+#ifdef _WIN32
+// The CP932 file cannot hold "Müller": the folder saved before stays, and a box says why.
+TEST(SaveSettings, AFolderTheFileCannotHoldIsNotSavedAndABoxSaysWhy) {
+    TempDir dir;
+    const std::string path = dir.Join("Mervola64.ini");
+    StartedWindow w;
+    w.window.SetCaption(Ctl::in_fld_n, "C:\\mail");
+    SaveSettingsTo(w.form, path);
+    w.window.SetCaption(Ctl::in_fld_n, "C:\\M\xC3\xBCller");
+    SaveSettingsTo(w.form, path);
+    ASSERT_EQ(w.window.boxes.size(), 1u);
+    EXPECT_NE(w.window.boxes[0].text.find("C:\\M\xC3\xBCller"), std::string::npos);
+    StartedWindow after;
+    LoadSettingsFrom(after.form, path);
+    EXPECT_EQ(after.window.Caption(Ctl::in_fld_n), "C:\\mail");
+}
+#endif
+
 TEST(SaveSettings, RoundTripsEveryOptionValue) {
     const Settings all[] = {
         {"c:\\", Ctl::eml_o, Ctl::mt_o, Ctl::s0_o, -1},

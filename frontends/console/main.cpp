@@ -4,21 +4,22 @@
 
 #include "frontends/console/CliMain.h"
 #include "platform/System.h"
+#include "run/RunHost.h"
 
 namespace {
 
 // The last handler: an unexpected failure (out of memory, a fault of the
 // program) is said once, and the exit status is not 0.
 int RunGuarded(const std::vector<std::string>& args) {
+    std::string what;
     try {
         return mervola::RunCli(args);
     } catch (const std::exception& e) {
-        mervola::sys::PrintErr(std::string("予期しないエラーで終了します。/ unexpected error: ") +
-                               e.what() + "\n");
+        what = e.what();
     } catch (...) {
-        mervola::sys::PrintErr("予期しないエラーで終了します。/ unexpected error\n");
     }
-    return mervola::kExitNotStarted;
+    mervola::sys::PrintErr(mervola::WithLineBreaks(mervola::UnexpectedErrorText(what)) + "\n");
+    return mervola::kExitUnexpected;
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <exception>
 
-#include "form/LastHandler.h"
 #include "form/f_main.h"
 #include "frontends/qt/QtWindow.h"
 #include "frontends/qt/StartUp.h"

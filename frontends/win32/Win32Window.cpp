@@ -11,7 +11,6 @@
 #include <stdexcept>
 
 #include "form/FormLayout.h"
-#include "form/LastHandler.h"
 #include "platform/System.h"
 #include "platform/win32/WinText.h"
 #include "frontends/win32/BrowseForFolder.h"
