@@ -14,6 +14,7 @@
 #include "platform/RawFile.h"
 #include "platform/System.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/FailureNumber.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -22,6 +23,10 @@
 
 namespace mervola::folder {
 namespace {
+
+using test::FailureNumber;
+using test::CreateNumber;
+using test::OpenNumber;
 
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
@@ -32,14 +37,6 @@ Names Sorted(Names names) {
     return names;
 }
 
-int FailureNumber(const auto& call) {
-    try {
-        call();
-        return 0;
-    } catch (const Failure& e) {
-        return e.Number();
-    }
-}
 
 TEST(ListFolder, AReadableFolderListsWhatListFilesLists) {
     test::TempDir dir;

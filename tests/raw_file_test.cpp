@@ -12,6 +12,8 @@
 #include "platform/Failure.h"
 #include "platform/System.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/FailureNumber.h"
+#include "tests/support/ChildProcess.h"
 
 #ifndef _WIN32
 #include <csignal>
@@ -23,20 +25,15 @@
 namespace mervola {
 namespace {
 
+using test::FailureNumber;
+using test::CreateNumber;
+using test::OpenNumber;
+#ifndef _WIN32
+using test::InChild;
+#endif
+
 namespace fs = std::filesystem;
 
-// The Failure number of a create, 0 when it succeeded (the file written then).
-int CreateNumber(const std::string& path, CreateMode mode, const std::string& bytes = "new") {
-    try {
-        OutputFile out;
-        out.Create(path, mode);
-        out.Write(bytes.data(), bytes.size());
-        out.Close();
-        return 0;
-    } catch (const Failure& e) {
-        return e.Number();
-    }
-}
 
 #ifdef _WIN32
 constexpr int kExists = 80;  // ERROR_FILE_EXISTS
@@ -129,30 +126,7 @@ TEST(OutputFileCreate, ASecondHardLinkIsRefusedUntouched) {
     EXPECT_EQ(outside.Read("victim"), "precious");
 }
 
-int OpenNumber(const std::string& path) {
-    try {
-        InputFile in;
-        in.Open(path);
-        return 0;
-    } catch (const Failure& e) {
-        return e.Number();
-    }
-}
 
-// Runs body in a child process that an alarm ends should it wait; returns
-// the child's wait status.
-template <class Body>
-int InChild(Body body) {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::alarm(20);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return status;
-}
 
 TEST(OutputFileCreate, AFifoAtTheNameIsRefusedWithoutWaiting) {
     test::TempDir dir;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/ChildProcess.h"
 
 #ifndef _WIN32
 #include <csignal>
@@ -21,20 +22,10 @@ namespace mervola::sys {
 namespace {
 
 #ifndef _WIN32
-// Runs body in a child process (an alarm ends it should it wait); returns
-// the child's wait status.
-template <class Body>
-int InChild(Body body) {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::alarm(20);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return status;
-}
+using test::InChild;
+#endif
+
+#ifndef _WIN32
 
 // Points descriptor fd at /dev/full, or at the write end of a pipe nobody
 // reads, and prints there.

@@ -12,31 +12,16 @@
 #include "platform/System.h"
 #include "platform/win32/WinText.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/FailureNumber.h"
 
 namespace mervola {
 namespace {
 
-int CreateNumber(const std::string& path, CreateMode mode) {
-    try {
-        OutputFile out;
-        out.Create(path, mode);
-        out.Write("new", 3);
-        out.Close();
-        return 0;
-    } catch (const Failure& e) {
-        return e.Number();
-    }
-}
+using test::FailureNumber;
+using test::CreateNumber;
+using test::OpenNumber;
 
-int OpenNumber(const std::string& path) {
-    try {
-        InputFile in;
-        in.Open(path);
-        return 0;
-    } catch (const Failure& e) {
-        return e.Number();
-    }
-}
+
 
 TEST(WindowsHardening, DeviceNamesAreNoFilesToCreate) {
     test::TempDir dir;
