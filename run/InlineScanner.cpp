@@ -7,7 +7,7 @@ namespace mervola {
 void InlineScanner::Commit(std::size_t i, ScanSink& sink) {
     ScanContext ctx(reader_, output_, sink);
     ctx.options = options_;
-    ScanJob(ctx, jobs_[i]);
+    ScanJob(ctx, folder_, jobs_[i]);
 }
 
 }  // namespace mervola

@@ -9,14 +9,16 @@ namespace mervola {
 
 class InlineScanner final : public MailScanner {
 public:
-    InlineScanner(const std::vector<MailJob>& jobs, OutputFolder& output, ScanOptions options)
-        : jobs_(jobs), output_(output), options_(options) {}
+    InlineScanner(const std::vector<MailJob>& jobs, const std::string& folder, OutputFolder& output,
+                  ScanOptions options)
+        : jobs_(jobs), folder_(folder), output_(output), options_(options) {}
 
     void Commit(std::size_t i, ScanSink& sink) override;
     void Cancel() noexcept override {}
 
 private:
     const std::vector<MailJob>& jobs_;
+    const std::string& folder_;
     OutputFolder& output_;
     ScanOptions options_;
     MailReader reader_;

@@ -18,15 +18,14 @@ namespace mervola {
 
 struct MailJob {
     std::string name;       // the file's name in the mail folder
-    std::string path;       // set for a mail file
     bool is_mail = false;
     std::string mail_base;  // the name without its extension
     int unreadable = 0;     // the OS's number when the entry's kind could not be read
 };
 
-// Scans one mail job into ctx's sink; a job that could not be read is reported
-// as a mail that cannot be opened.
-void ScanJob(ScanContext& ctx, const MailJob& job);
+// Scans one mail job of folder into ctx's sink; a job that could not be read
+// is reported as a mail that cannot be opened.
+void ScanJob(ScanContext& ctx, const std::string& folder, const MailJob& job);
 
 class MailScanner {
 public:

@@ -38,9 +38,11 @@ private:
     std::size_t i_;
 };
 
-ParallelScanner::ParallelScanner(const std::vector<MailJob>& jobs, OutputFolder& output,
-                                 ScanOptions options, RunHost& host, int workers)
+ParallelScanner::ParallelScanner(const std::vector<MailJob>& jobs, const std::string& folder,
+                                 OutputFolder& output, ScanOptions options, RunHost& host,
+                                 int workers)
     : jobs_(jobs),
+      folder_(folder),
       output_(output),
       options_(options),
       host_(host),
@@ -94,7 +96,7 @@ void ParallelScanner::Work() {
             BufferSink sink(*this, i);
             ScanContext ctx(reader, output_, sink);
             ctx.options = options_;
-            ScanJob(ctx, jobs_[i]);
+            ScanJob(ctx, folder_, jobs_[i]);
         } catch (const ScanCancelled&) {
             return;
         } catch (...) {
@@ -118,7 +120,7 @@ void ParallelScanner::Commit(std::size_t i, ScanSink& sink) {
         if (b.bytes >= kBufferLimit) room_wakes_.notify_all();
     }
     for (;;) {
-        std::deque<Event> taken;
+        std::vector<Event> taken;
         bool done = false;
         std::exception_ptr failure;
         {

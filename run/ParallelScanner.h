@@ -12,7 +12,6 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -26,8 +25,8 @@ namespace mervola {
 
 class ParallelScanner final : public MailScanner {
 public:
-    ParallelScanner(const std::vector<MailJob>& jobs, OutputFolder& output, ScanOptions options,
-                    RunHost& host, int workers);
+    ParallelScanner(const std::vector<MailJob>& jobs, const std::string& folder, OutputFolder& output,
+                    ScanOptions options, RunHost& host, int workers);
     ~ParallelScanner() override;
 
     void Commit(std::size_t i, ScanSink& sink) override;
@@ -45,7 +44,7 @@ private:
 
     // What one mail's scan handed over and the commit has not taken yet.
     struct MailBuffer {
-        std::deque<Event> events;
+        std::vector<Event> events;  // empty ones hold no memory: one per mail of the folder
         std::size_t bytes = 0;   // a rough size of what events hold
         bool done = false;
         std::exception_ptr failure;  // an unexpected failure of the worker
@@ -57,6 +56,7 @@ private:
     void Push(std::size_t i, Event event, std::size_t bytes);
 
     const std::vector<MailJob>& jobs_;
+    const std::string& folder_;
     OutputFolder& output_;
     ScanOptions options_;
     RunHost& host_;

@@ -96,14 +96,15 @@ bool IsMailFile(const std::string& name, const std::string& ext, std::string& ma
 
 // Every entry of the folder in enumeration order, the ones whose kind could
 // not be read among them: a mail of those is reported, never passed over.
-std::vector<MailJob> MailJobs(const folder::Listing& files, const RunOptions& options) {
+std::vector<MailJob> MailJobs(folder::Listing&& files, const RunOptions& options) {
     std::vector<MailJob> jobs;
     jobs.reserve(files.names.size() + files.unreadable.size());
-    for (const std::string& name : files.names) {
+    for (std::string& name : files.names) {
         MailJob job;
-        job.name = name;
+        job.name = std::move(name);
         jobs.push_back(std::move(job));
     }
+    files.names = {};
     for (const folder::UnreadableEntry& entry : files.unreadable) {
         MailJob job;
         job.name = entry.name;
@@ -115,7 +116,6 @@ std::vector<MailJob> MailJobs(const folder::Listing& files, const RunOptions& op
     }
     for (MailJob& job : jobs) {
         job.is_mail = IsMailFile(job.name, options.extension, job.mail_base);
-        if (job.is_mail) job.path = sys::Join(options.mail_folder, job.name);
     }
     return jobs;
 }
@@ -136,7 +136,7 @@ private:
     RunResult AbortRun();
     // A failed log write ends the run as an abort does, after saying so.
     bool LogFailed();
-    bool ReadMails(const folder::Listing& files, RunResult& ended);
+    bool ReadMails(folder::Listing&& files, RunResult& ended);
 
     const RunOptions& options_;
     RunHost& host_;
@@ -164,10 +164,10 @@ bool Run::LogFailed() {
 
 // Every file of the folder in enumeration order; false when the run ended
 // early (ended says how).
-bool Run::ReadMails(const folder::Listing& files, RunResult& ended) {
+bool Run::ReadMails(folder::Listing&& files, RunResult& ended) {
     DiskOutputFolder output(st_.out_folder);
     RunContext ctx{options_, st_, reporter_, host_, output};
-    std::vector<MailJob> jobs = MailJobs(files, options_);
+    std::vector<MailJob> jobs = MailJobs(std::move(files), options_);
 
     const std::unique_ptr<MailScanner> scanner = MakeMailScanner(jobs, output, options_, host_);
     for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -238,7 +238,7 @@ RunResult Run::Go() {
         return Result(RunOutcome::Failed);
     }
     RunResult ended;
-    if (!ReadMails(files, ended)) return ended;
+    if (!ReadMails(std::move(files), ended)) return ended;
 
     host_.EnableStart(false);
     reporter_.WriteLog("＜抽出終了＞");
