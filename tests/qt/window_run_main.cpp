@@ -1,0 +1,52 @@
+// Times one run of the real Qt window over a mail folder, as a user would
+// start it (no size check, report level 0), and prints the seconds from the
+// click on start_b to the completion box:
+//   mervola_window_run MAIL-FOLDER
+// Used by bench/run under a virtual display. The settings go to a temporary
+// folder, so a user's own are never touched.
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QPushButton>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "form/f_main.h"
+#include "frontends/qt/QtWindow.h"
+#include "frontends/qt/StartUp.h"
+#include "tests/qt/BoxAnswerer.h"
+#include "tests/support/TempDir.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: mervola_window_run MAIL-FOLDER\n");
+        return 2;
+    }
+    const mervola::test::TempDir config;
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+
+    QApplication app(argc, argv);
+    mervola::QtWindow ui;
+    mervola::FMain f(ui);
+    mervola::test::BoxAnswerer boxes(ui.Form());
+    boxes.answers = {mervola::Answer::Yes};  // an output folder of an earlier run is reused
+    mervola::StartUp(ui, f);
+    QDeadlineTimer shown(5000);
+    while (boxes.seen.empty() && !shown.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    ui.SetCaption(mervola::Ctl::in_fld_n, argv[1]);
+    ui.SetComboIndex(0);
+    ui.Select(mervola::Ctl::s0_o);
+    const auto start = std::chrono::steady_clock::now();
+    static_cast<QPushButton*>(ui.Control(mervola::Ctl::start_b))->click();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (f.last_run.outcome != mervola::RunOutcome::Completed) {
+        std::fprintf(stderr, "mervola_window_run: the run did not complete\n");
+        return 1;
+    }
+    std::printf("%.3f\n", seconds);
+    return 0;
+}
