@@ -38,6 +38,9 @@ struct LocalTime {
 };
 LocalTime Now();
 
+// Whether an OS error number says that the name is taken (a create of a new file).
+bool IsExistsError(int number);
+
 // The OS's text for one of its error numbers (UTF-8).
 std::string ErrorText(int number);
 

@@ -66,21 +66,22 @@ bool PrepareOutputFolder(RunHost& host, const std::string& out) {
     return true;
 }
 
-// The log is never written over: runs started within one second take the next free name.
+// The log is never written over, nor written through a link at its name:
+// runs started within one second take the next free name.
 bool OpenLog(RunHost& host, Reporter& reporter, const std::string& mail_folder) {
+    constexpr int kAttempts = 1000;
     const sys::LocalTime now = sys::Now();
-    std::string path;
     for (int attempt = 0;; ++attempt) {
-        path = sys::Join(mail_folder, LogFileName(now, attempt));
-        if (!folder::NameExists(path)) break;
+        const std::string path = sys::Join(mail_folder, LogFileName(now, attempt));
+        try {
+            reporter.OpenLog(path);
+            return true;
+        } catch (const Failure& e) {
+            if (attempt + 1 < kAttempts && sys::IsExistsError(e.Number())) continue;
+            ShowFailure(host, "ログファイルを作成できません。", path, e.Number());
+            return false;
+        }
     }
-    try {
-        reporter.OpenLog(path);
-    } catch (const Failure& e) {
-        ShowFailure(host, "ログファイルを作成できません。", path, e.Number());
-        return false;
-    }
-    return true;
 }
 
 // The extension test of a file taken up: the text after the first "." from

@@ -1,6 +1,7 @@
 #include "platform/System.h"
 
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,8 @@ LocalTime Now() {
     ::localtime_r(&t, &tm);
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
+
+bool IsExistsError(int number) { return number == EEXIST; }
 
 std::string ErrorText(int number) {
     char buffer[256] = {};

@@ -111,6 +111,10 @@ void WatchStopSignals() {
 
 bool StopSignalled() { return g_stop_signalled; }
 
+bool IsExistsError(int number) {
+    return number == ERROR_FILE_EXISTS || number == ERROR_ALREADY_EXISTS;
+}
+
 bool IsDeviceName(std::string_view name) { return IsWindowsDeviceName(name); }
 
 std::string StoredName(std::string_view name) { return WindowsStoredName(name); }
