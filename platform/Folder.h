@@ -27,14 +27,16 @@ struct UnreadableEntry {
 struct Listing {
     // The names ListFiles or EnumerateFiles give for the same folder, in their order.
     std::vector<std::string> names;
-    // The entries left out of names because their kind is unknown, in enumeration
-    // order. Always empty on Windows, where the kind comes with every entry.
+    // The entries left out of names because they are no plain files (pipes,
+    // devices) or their kind is unknown, in enumeration order. Always empty on
+    // Windows, where every entry is a file or a folder.
     std::vector<UnreadableEntry> unreadable;
 };
 
 // ListFiles that tells its failures: a folder that cannot be read (missing, no
 // permission, not a folder) throws Failure with the OS's number; the entries
-// matching pattern whose kind could not be read are in unreadable.
+// matching pattern that are neither plain files nor folders (a pipe, a
+// device: ENOTSUP), or whose kind could not be read, are in unreadable.
 Listing ListFolder(const std::string& folder, std::string_view pattern);
 
 // EnumerateFiles that also gives the entries whose kind could not be read.

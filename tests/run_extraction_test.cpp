@@ -437,3 +437,24 @@ TEST(RunExtraction, ALogIsNeverWrittenOver) {
 
 }  // namespace
 }  // namespace mervola
+
+#ifndef _WIN32
+#include <sys/stat.h>
+
+namespace mervola {
+namespace {
+
+// A pipe named like a mail never hangs the run: it is reported like a mail
+// that cannot be opened, and the next mail is read.
+TEST(RunExtraction, APipeNamedLikeAMailIsReportedAndPassed) {
+    MailRun run;
+    AddPlainMail(run, "c.eml");
+    ASSERT_EQ(::mkfifo(run.dir.Join("b.eml").c_str(), 0600), 0);
+    run.Start();
+    EXPECT_EQ(run.MailLines(), (std::vector<std::string>{"b.eml(不明エラー)*" + std::to_string(ENOTSUP),
+                                                         "c.eml(content-type情報なし)"}));
+}
+
+}  // namespace
+}  // namespace mervola
+#endif

@@ -28,9 +28,9 @@ private:
     DIR* dir_;
 };
 
-// The plain files of a folder (symbolic links followed; folders, devices and
-// pipes left out) in enumeration order, and the entries whose status cannot
-// be read. Linux knows no hidden or system files, so the listing and the
+// The plain files of a folder (symbolic links followed; folders left out) in
+// enumeration order, and the entries that are no plain files (pipes, devices:
+// ENOTSUP) or whose status cannot be read. Linux knows no hidden or system files, so the listing and the
 // enumeration see the same names. Throws Failure with the OS's number.
 Listing PlainFiles(const std::string& folder) {
     Listing found;
@@ -51,7 +51,12 @@ Listing PlainFiles(const std::string& folder) {
             found.unreadable.push_back({std::string(name), errno});
             continue;
         }
-        if (S_ISREG(st.st_mode)) found.names.emplace_back(name);
+        if (S_ISREG(st.st_mode)) {
+            found.names.emplace_back(name);
+        } else if (!S_ISDIR(st.st_mode)) {
+            // A pipe, a device, a socket: never read, but never passed over in silence.
+            found.unreadable.push_back({std::string(name), ENOTSUP});
+        }
     }
     const auto less = [](std::string_view a, std::string_view b) { return EnumerationLess(a, b); };
     std::sort(found.names.begin(), found.names.end(), less);
