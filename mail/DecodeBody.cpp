@@ -174,6 +174,26 @@ LineEnd DecodeLine(std::string_view bytes, const B64Table& table, const GroupTab
     }
 }
 
+// The common body line, found and decoded in one pass over the reader's
+// block: whole groups of data characters up to a CR or LF (neither is a data
+// character, so the decoder's own test finds the line's end). Such a line holds
+// no "-" and so no delimiter, and it is not empty. False, with nothing taken
+// and nothing written, for any other line, which is then read as a line.
+bool TakeDataLine(MailReader& mail, std::int64_t& line_no, const GroupTables& fast,
+                  PartFile& out) {
+    const std::string_view rest = mail.BlockRest();
+    const std::size_t groups = std::min(rest.size() / 4, kChunk / 3);
+    unsigned char buf[kChunk + kBase64BlockSlack];  // + what the block decoder writes past
+    const std::size_t k =
+        DecodeGroups(reinterpret_cast<const unsigned char*>(rest.data()), groups, buf, fast);
+    const std::size_t n = 4 * k;
+    if (k == 0 || n >= rest.size() || (rest[n] != '\r' && rest[n] != '\n')) return false;
+    mail.TakeAsciiLine(n);  // the block stays as it is: buf holds its bytes decoded
+    ++line_no;
+    out.Write(reinterpret_cast<const char*>(buf), 3 * k);
+    return true;
+}
+
 // A line of whole data groups is decoded from the reader's bytes without
 // being copied into cur_line, which is filled only if that line turns out to
 // be the last one read (the end of the file, a failed write). For a cut line
@@ -299,6 +319,10 @@ BodyEnd DecodeBody(ScanContext& ctx, PartFile& out) {
     for (;;) {
         if (mail.AtEnd())
             return Finish(out, "not found base64 data end mark!", code::kBodyUnterminated);
+        if (!first_line && group.pos == 0) {
+            last.pending = true;  // should a write fail, cur_line is the line taken
+            if (TakeDataLine(mail, ctx.line_no, fast, out)) continue;
+        }
         mail.NextLineOrHead();
         ++ctx.line_no;
         last.pending = true;

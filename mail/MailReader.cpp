@@ -126,6 +126,15 @@ void MailReader::SkipRest() {
     }
 }
 
+void MailReader::TakeAsciiLine(std::size_t n) {
+    skip_lf_ = false;
+    in_line_ = false;
+    raw_view_ = std::string_view(buffer_.data() + pos_, n);
+    ascii_ = true;
+    pos_ += n;
+    TakeLineEnd();
+}
+
 bool MailReader::NextLine() { return ReadLineBytes(false); }
 
 bool MailReader::NextLineOrHead() { return ReadLineBytes(true); }

@@ -57,6 +57,15 @@ public:
     // LineText then give its first kMaxLine bytes, LineIsCut is true, and the
     // rest comes from NextPiece.
     bool NextLineOrHead();
+
+    // For a reader that finds its own line ends (the base64 body decoder, whose
+    // test for data characters stops at CR and LF anyway): the bytes from the
+    // next line's start to the end of the block, after AtEnd returned false;
+    // and TakeAsciiLine, which takes the next line as n of those bytes, all
+    // ASCII, a CR or LF right after them (n < BlockRest().size()). That line
+    // is then the line last read.
+    std::string_view BlockRest() const { return {buffer_.data() + pos_, len_ - pos_}; }
+    void TakeAsciiLine(std::size_t n);
     bool LineIsCut() const { return cut_; }
 
     // The next piece of the rest of a cut line (at most one block, valid until
