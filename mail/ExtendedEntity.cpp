@@ -18,13 +18,6 @@ namespace {
 
 constexpr std::string_view kDisposition = "content-disposition:";
 
-// The type after "content-type:" at p, blanks trimmed, up to its first ";".
-std::string CutType(std::string_view line, std::size_t p) {
-    std::string_view value = TrimBlanks(line.substr(p + kContentType.size()));
-    const std::size_t semi = value.find(';');
-    if (semi != std::string_view::npos) value = TrimBlanks(value.substr(0, semi));
-    return std::string(value);
-}
 
 
 bool IsOtherEncoding(const std::string& enc) {
@@ -62,7 +55,7 @@ void ReadEntityHeader(ScanContext& ctx, Entity& e) {
         if (!e.has_type) {
             if (const std::size_t p = FindNoCase(line, kContentType); p != std::string::npos) {
                 e.has_type = true;
-                e.type = CutType(line, p);
+                e.type = CutType(line, p, 0);
             }
         }
         names.Line(line, ctx.mail.RawLine());

@@ -21,8 +21,7 @@ namespace {
 
 struct PartHeaders {
     std::string type;
-    std::string name;       // without its extension
-    std::string extension;  // from the last "." on, or empty
+    std::string name;       // decoded, with its extension
     bool named = false;     // a name was given, if maybe undecodable
     bool undecodable = false;
     std::string encoding;
@@ -31,29 +30,10 @@ struct PartHeaders {
 
 // The headers as the extended mode takes them.
 Entity AsEntity(const PartHeaders& h) {
-    return {true, h.type, h.name + h.extension, h.encoding, h.attachment, {}};
+    return {true, h.type, h.undecodable ? std::string() : h.name, h.encoding, h.attachment, {}};
 }
 
-// The type after "content-type:" at p: blanks trimmed, ending before the first
-// ";" that follows its first character.
-std::string CutType(std::string_view line, std::size_t p) {
-    std::string_view value = TrimBlanks(line.substr(p + kContentType.size()));
-    const std::size_t semi = value.find(';', 1);
-    if (semi != std::string_view::npos) value = TrimBlanks(value.substr(0, semi));
-    return std::string(value);
-}
 
-// The extension is the text from the last "." on, unless that "." is the first character.
-void SplitExtension(std::string raw, PartHeaders& h) {
-    const std::size_t dot = raw.rfind('.');
-    if (dot != std::string::npos && dot >= 1) {
-        h.extension = raw.substr(dot);
-        raw.resize(dot);
-    } else {
-        h.extension.clear();
-    }
-    h.name = std::move(raw);
-}
 
 // The header loop. Returns the part's code when the part ends in its headers,
 // nothing when a base64 body follows (cur_line then holds the empty line).
@@ -97,7 +77,7 @@ std::optional<ReportCode> ReadPartHeaders(ScanContext& ctx, PartHeaders& h) {
     PartNameReader::Name name = names.Finish();
     h.named = name.named;
     h.undecodable = name.undecodable;
-    SplitExtension(std::move(name.text), h);
+    h.name = std::move(name.text);
     if (EqualsNoCase(h.encoding, "base64")) return std::nullopt;
     if (!h.named) st.report_msg += "not found name info!";
     if (h.encoding.empty()) {
@@ -140,10 +120,7 @@ PartEnd ExtractPart(ScanContext& ctx) {
             const ExtendedPartEnd taken = TakeAttachedMessage(ctx, AsEntity(h));
             return {taken.code, taken.handed_over};
         }
-        part.untitled = h.name.empty() || h.undecodable;
-        part.name = BareFileName(h.name);
-        part.extension = std::move(h.extension);
-        part.type = std::move(h.type);
+        NamePart(part, h.undecodable ? std::string() : h.name, std::move(h.type));
     } catch (const Failure& e) {
         // A read failure in the part's headers.
         ctx.report_msg += "(不明エラー)*" + std::to_string(e.Number());

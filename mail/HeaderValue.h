@@ -28,4 +28,14 @@ inline std::string ValueAfterKeyword(std::string_view line, std::size_t pos, std
     return std::string(TrimBlanks(line.substr(pos + len)));
 }
 
+// The type after "content-type:" at p: blanks trimmed, ending before the first
+// ";" at or after position `from` of the value. The strict rule starts at 1,
+// so that a type may begin with ";"; the extended mode takes any ";".
+inline std::string CutType(std::string_view line, std::size_t p, std::size_t from = 1) {
+    std::string_view value = TrimBlanks(line.substr(p + kContentType.size()));
+    const std::size_t semi = value.find(';', from);
+    if (semi != std::string_view::npos) value = TrimBlanks(value.substr(0, semi));
+    return std::string(value);
+}
+
 }  // namespace mervola
