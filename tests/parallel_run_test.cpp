@@ -52,6 +52,14 @@ void WriteFolder(const test::TempDir& dir) {
     write("plain.eml", {"Subject: nothing", "", "text"});
     write("cut.eml", {"Content-Type: multipart/mixed; boundary=b1", "", "--b1", "name=cut.bin", "Content-Transfer-Encoding: base64", "", "QUJD"});
     write("notes.txt", {"not a mail"});
+    // What the extended mode takes besides: quoted-printable, uuencode, an attached message.
+    write("qp.eml", {"Content-Type: multipart/mixed; boundary=b1", "", "--b1",
+                     "Content-Type: text/plain; name=q.txt", "Content-Transfer-Encoding: quoted-printable", "",
+                     "caf=C3=A9 =", "au lait", "--b1--"});
+    write("uu.eml", {"Subject: uu", "", "begin 644 u.txt", "#86)C", "`", "end"});
+    write("fwd.eml", {"Content-Type: multipart/mixed; boundary=b1", "", "--b1", "Content-Type: message/rfc822", "",
+                      "Content-Type: multipart/mixed; boundary=b2", "", "--b2", "Content-Type: x/y; name=inner.bin",
+                      "Content-Transfer-Encoding: base64", "", "QUJD", "--b2--", "--b1--"});
     for (int i = 0; i < 40; ++i) write("z" + std::to_string(i) + ".eml", Multipart({{"name=z.txt", std::to_string(i)}}));
 }
 
@@ -65,7 +73,7 @@ struct Seen {
     bool operator==(const Seen&) const = default;
 };
 
-Seen RunWith(int jobs, bool rule_mt, int stop_after_yields) {
+Seen RunWith(int jobs, bool rule_mt, int stop_after_yields, bool extended = false) {
     test::TempDir dir;
     WriteFolder(dir);
     RunOptions options;
@@ -75,6 +83,7 @@ Seen RunWith(int jobs, bool rule_mt, int stop_after_yields) {
     options.report_level = 2;
     options.check_percent = 50;
     options.jobs = jobs;
+    options.extended = extended;
     test::RecordingHost host;
     host.stop_after_yields = stop_after_yields;
     host.answers = {Answer::Yes};
@@ -113,6 +122,23 @@ TEST(ParallelRun, SeveralWorkersGiveWhatOneGives) {
             EXPECT_TRUE(several == one);
         }
     }
+}
+
+TEST(ParallelRun, TheExtendedModeToo) {
+    const Seen one = RunWith(1, true, 0, true);
+    ASSERT_EQ(one.outcome, RunOutcome::Completed);
+    for (const int jobs : {3, 8}) {
+        SCOPED_TRACE(jobs);
+        const Seen several = RunWith(jobs, true, 0, true);
+        EXPECT_EQ(several.log, one.log);
+        EXPECT_EQ(several.list, one.list);
+        EXPECT_EQ(several.files, one.files);
+        EXPECT_TRUE(several == one);
+    }
+    // The extended mode took what the strict one leaves.
+    EXPECT_TRUE(one.files.count("qp_q.txt"));
+    EXPECT_TRUE(one.files.count("uu_u.txt"));
+    EXPECT_TRUE(one.files.count("fwd_inner.bin"));
 }
 
 // Stopped before the tenth file: the mails after it leave no file and no line.
