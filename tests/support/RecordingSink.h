@@ -1,6 +1,6 @@
 // A scan's sink for tests of one mail without a run: every message with its
-// code, every part with its bytes (read back from the output folder's double)
-// and every notice, in order.
+// code, every part with its bytes and every notice, in order. The parts'
+// files must come from a MemoryOutput, which keeps their bytes.
 #pragma once
 
 #include <string>
