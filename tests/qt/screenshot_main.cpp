@@ -11,11 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "form/f_main.h"
-#include "frontends/qt/QtWindow.h"
-#include "frontends/qt/StartUp.h"
-#include "tests/qt/BoxAnswerer.h"
-#include "tests/support/TempDir.h"
+#include "tests/qt/ToolWindow.h"
+
 
 namespace {
 
@@ -35,16 +32,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: mervola_screenshot MAIL-FOLDER IMAGE.png\n");
         return 2;
     }
-    const mervola::test::TempDir config;
-    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
-
-    QApplication app(argc, argv);
-    mervola::QtWindow ui;
-    mervola::FMain f(ui);
-    mervola::test::BoxAnswerer boxes(ui.Form());
-    boxes.answers = {mervola::Answer::Yes};  // an output folder of an earlier run is reused
-
-    mervola::StartUp(ui, f);
+    mervola::test::ToolWindow tool(argc, argv);
+    mervola::QtWindow& ui = tool.ui;
+    mervola::FMain& f = tool.f;
+    mervola::test::BoxAnswerer& boxes = tool.boxes;
     const auto warned = [&] {
         for (const auto& b : boxes.seen)
             if (b.window_shown) return true;

@@ -14,26 +14,18 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "form/f_main.h"
-#include "frontends/qt/QtWindow.h"
-#include "frontends/qt/StartUp.h"
-#include "tests/qt/BoxAnswerer.h"
-#include "tests/support/TempDir.h"
+#include "tests/qt/ToolWindow.h"
+
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: mervola_window_run MAIL-FOLDER\n");
         return 2;
     }
-    const mervola::test::TempDir config;
-    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
-
-    QApplication app(argc, argv);
-    mervola::QtWindow ui;
-    mervola::FMain f(ui);
-    mervola::test::BoxAnswerer boxes(ui.Form());
-    boxes.answers = {mervola::Answer::Yes};  // an output folder of an earlier run is reused
-    mervola::StartUp(ui, f);
+    mervola::test::ToolWindow tool(argc, argv);
+    mervola::QtWindow& ui = tool.ui;
+    mervola::FMain& f = tool.f;
+    mervola::test::BoxAnswerer& boxes = tool.boxes;
     QDeadlineTimer shown(5000);
     while (boxes.seen.empty() && !shown.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
