@@ -1,5 +1,6 @@
 #include "mail/PartName.h"
 
+#include "mail/ExtractPart.h"
 #include "mail/HeaderParams.h"
 #include "mail/HeaderValue.h"
 #include "names/NameWords.h"
@@ -105,7 +106,13 @@ PartNameReader::Name PartNameReader::FromHeaders() const {
         ChooseNameParam(disposition ? &*disposition : nullptr, type ? &*type : nullptr);
     if (!param) return n;
     const std::optional<std::string> decoded = DecodeNameParam(*param);
-    if (!decoded) {
+    // What is left once the path is cut off must be a name, not the remains
+    // of broken syntax (a lone "=" of "?=" or "*="): else the part goes untitled.
+    const bool broken = decoded && !decoded->empty() && [&] {
+        const std::string bare = BareFileName(*decoded);
+        return bare.empty() || bare == "=";
+    }();
+    if (!decoded || broken) {
         n.named = true;
         n.undecodable = true;
     } else if (!decoded->empty()) {

@@ -13,7 +13,9 @@ std::optional<std::string> DecodeNameParam(const NameParam& param) {
         if (const std::optional<CharsetReader> reader = FindCharset(*param.charset))
             text = ReadCharset(*reader, param.bytes);
     } else {
-        text = ReadRawName(param.bytes);
+        // Without a charset the sections are raw bytes, and some mailers put
+        // encoded words in them: those are decoded as in a plain value.
+        text = DecodeNameWords(ReadRawName(param.bytes), NameRules::Extended);
     }
     // A zero character would cut the file's name short.
     if (text && text->find('\0') != std::string::npos) return std::nullopt;

@@ -90,6 +90,12 @@ TEST(PartNames, TheExtendedModeReadsParametersAsRfc2231HasThem) {
         {"raw UTF-8 bytes", {"Content-Disposition: attachment; filename=\"\xE8\xA6\x8B\xE7\xA9\x8D.pdf\"", kB64}, "見積.pdf"},
         {"raw CP932 bytes with a 5C trail byte", {"Content-Type: x/y; name=\"\x95\x5C.txt\"", kB64}, "表.txt"},
         {"parameter names in any case, never inside another", {"Content-Type: x/y; xname=\"no.txt\"; NAME=\"yes.txt\"", kB64}, "yes.txt"},
+        {"encoded words in sections without a charset",
+         {"Content-Disposition: attachment;", " filename*0*=\"=?UTF-8?B?6KaL?=\";", " filename*1*=\"=?UTF-8?B?56mNLnBkZg==?=\"", kB64},
+         "見積.pdf"},
+        {"what a broken quote leaves is no name",
+         {"Content-Disposition: attachment;", " filename*0*=\"=?UTF-8?B?6KaL?=;", " filename*1*=\"=?UTF-8?B?56mNLnBkZg==?=\"", kB64},
+         "untitled(0)"},
         {"a quoted string with an escape", {"Content-Disposition: attachment; filename=\"a\\\"b.txt\"", kB64}, "b.txt"},
     }, true);
 }
