@@ -1,7 +1,6 @@
 #include "form/f_main.h"
 
 #include <algorithm>
-#include <chrono>
 #include <thread>
 
 #include "form/FormLayout.h"
@@ -125,13 +124,8 @@ void FMain::Yield() { ui.Yield(); }
 
 void FMain::KeepAlive() {
     // While the run waits (the size check, workers still reading), the window
-    // is painted and its clicks recorded a few times a second.
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count();
-    if (now - last_keep_alive_ms_ < 50) return;
-    last_keep_alive_ms_ = now;
-    ui.Yield();
+    // is painted and its clicks recorded as often as its display is painted.
+    if (keep_alive_.Ask()) ui.Yield();
 }
 
 void FMain::Completed() {

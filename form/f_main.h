@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "form/PaintThrottle.h"
 #include "form/Window.h"
 #include "run/RunExtraction.h"
 #include "run/RunHost.h"
@@ -62,7 +63,7 @@ public:
 private:
     bool warned_ = false;
     bool abort_requested_ = false;
-    std::int64_t last_keep_alive_ms_ = 0;
+    PaintThrottle keep_alive_;
 };
 
 void LockSettings(FMain& f);
