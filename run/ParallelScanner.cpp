@@ -9,7 +9,10 @@ namespace mervola {
 
 namespace {
 
-constexpr std::size_t kBufferLimit = 128 * 1024;  // bytes of one mail's events held at most
+// Mails in flight per worker. Mails differ in size by a thousand times: a
+// large one holds up the commit while the others go on, and a narrow window
+// would leave the workers waiting for it.
+constexpr std::size_t kWindowPerWorker = 16;
 constexpr std::size_t kPartCost = 512;            // a part's file and texts, roughly
 
 }  // namespace
@@ -40,13 +43,14 @@ private:
 
 ParallelScanner::ParallelScanner(const std::vector<MailJob>& jobs, const std::string& folder,
                                  OutputFolder& output, ScanOptions options, RunHost& host,
-                                 int workers)
+                                 int workers, HoldLimits limits)
     : jobs_(jobs),
       folder_(folder),
       output_(output),
       options_(options),
       host_(host),
-      window_(4 * static_cast<std::size_t>(workers)),
+      limits_(limits),
+      window_(kWindowPerWorker * static_cast<std::size_t>(workers)),
       buffers_(jobs.size()) {
     workers_.reserve(static_cast<std::size_t>(workers));
     for (int w = 0; w < workers; ++w) workers_.emplace_back([this] { Work(); });
@@ -70,10 +74,16 @@ void ParallelScanner::Cancel() noexcept {
 void ParallelScanner::Push(std::size_t i, Event event, std::size_t bytes) {
     std::unique_lock lock(mutex_);
     MailBuffer& b = buffers_[i];
-    room_wakes_.wait(lock, [&] { return cancelled_ || b.bytes < kBufferLimit; });
+    // The mail being committed waits only for its own buffer, which the
+    // commit drains: so the run always moves on.
+    room_wakes_.wait(lock, [&] {
+        return cancelled_ ||
+               (b.bytes < limits_.per_mail && (i == committing_ || held_ < limits_.all));
+    });
     if (cancelled_) throw ScanCancelled{};
     b.events.push_back(std::move(event));
     b.bytes += bytes;
+    held_ += bytes;
     if (i == committing_) commit_wakes_.notify_one();
 }
 
@@ -117,7 +127,7 @@ void ParallelScanner::Commit(std::size_t i, ScanSink& sink) {
         if (i != committing_) window_wakes_.notify_all();
         committing_ = i;
         // This mail's worker may be waiting for room since before it was its turn.
-        if (b.bytes >= kBufferLimit) room_wakes_.notify_all();
+        if (b.bytes >= limits_.per_mail || held_ >= limits_.all) room_wakes_.notify_all();
     }
     for (;;) {
         std::vector<Event> taken;
@@ -135,7 +145,8 @@ void ParallelScanner::Commit(std::size_t i, ScanSink& sink) {
                 }
             }
             taken.swap(b.events);
-            const bool was_full = b.bytes >= kBufferLimit;
+            const bool was_full = b.bytes >= limits_.per_mail || held_ >= limits_.all;
+            held_ -= b.bytes;
             b.bytes = 0;
             done = b.done;
             failure = b.failure;

@@ -5,9 +5,9 @@
 // order the workers finish in.
 //
 // Memory stays bounded: at most a fixed number of mails are in flight, and a
-// worker whose mail's buffer is full waits until the commit drains it (the
-// commit drains the mail it is at as the worker goes, so that one never waits
-// for long).
+// worker whose mail's buffer is full, or finds all buffers together full,
+// waits until the commit drains them (the commit drains the mail it is at as
+// the worker goes, so that one never waits for long).
 #pragma once
 
 #include <condition_variable>
@@ -23,10 +23,16 @@
 
 namespace mervola {
 
+// Rough bytes of scanned events held before the commit takes them.
+struct HoldLimits {
+    std::size_t per_mail = 128 * 1024;
+    std::size_t all = 8 * 1024 * 1024;
+};
+
 class ParallelScanner final : public MailScanner {
 public:
     ParallelScanner(const std::vector<MailJob>& jobs, const std::string& folder, OutputFolder& output,
-                    ScanOptions options, RunHost& host, int workers);
+                    ScanOptions options, RunHost& host, int workers, HoldLimits limits = {});
     ~ParallelScanner() override;
 
     void Commit(std::size_t i, ScanSink& sink) override;
@@ -60,6 +66,7 @@ private:
     OutputFolder& output_;
     ScanOptions options_;
     RunHost& host_;
+    HoldLimits limits_;
     std::size_t window_;  // mails in flight at most
 
     std::mutex mutex_;
@@ -69,6 +76,7 @@ private:
     std::vector<MailBuffer> buffers_;  // one per job
     std::size_t next_ = 0;       // the next job a worker takes
     std::size_t committing_ = 0; // the job the commit is at (or will be)
+    std::size_t held_ = 0;       // the bytes of all buffers
     bool cancelled_ = false;
     std::vector<std::thread> workers_;
 };

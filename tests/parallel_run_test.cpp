@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "platform/Codepage.h"
+#include "run/DiskOutputFolder.h"
+#include "run/InlineScanner.h"
+#include "run/ParallelScanner.h"
 #include "run/RunExtraction.h"
 #include "tests/support/Base64Text.h"
 #include "tests/support/RecordingHost.h"
@@ -152,6 +155,74 @@ TEST(ParallelRun, AStopInTheMiddleEndsWhereOneWorkerEnds) {
         EXPECT_EQ(several.list, one.list);
         EXPECT_EQ(several.files, one.files);
         EXPECT_TRUE(several == one);
+    }
+}
+
+// What a scanner hands each mail's commit, every file named there and read back.
+class NamingSink final : public ScanSink {
+public:
+    NamingSink(OutputFolder& output, const test::TempDir& dir) : output_(output), dir_(dir) {}
+    Lines events;
+
+    void Report(const std::string& message, ReportCode code) override {
+        events.push_back(message + " #" + std::to_string(code));
+    }
+    ReportCode Part(PartResult&& part) override {
+        std::string bytes;
+        if (part.file) {
+            const std::string name = "f" + std::to_string(events.size());
+            output_.Name(*part.file, name);
+            bytes = dir_.Read("out/" + name);
+        }
+        events.push_back(part.head + "[" + part.name + part.extension + "]" + part.ending + " #" +
+                         std::to_string(part.code) + " " + bytes);
+        return part.code;
+    }
+    void Notice(const std::string& text) override { events.push_back("notice " + text); }
+
+private:
+    OutputFolder& output_;
+    const test::TempDir& dir_;
+};
+
+Lines ScanAll(const test::TempDir& dir, const std::vector<MailJob>& jobs, MailScanner& scanner,
+              OutputFolder& output) {
+    NamingSink sink(output, dir);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        if (jobs[i].is_mail) scanner.Commit(i, sink);
+    }
+    return sink.events;
+}
+
+// Buffers far smaller than one mail's events: the workers wait for the commit
+// to drain them, and every mail still hands over all it found, in order.
+TEST(ParallelRun, TightBuffersHoldNothingBack) {
+    test::TempDir dir;
+    WriteFolder(dir);
+    std::vector<MailJob> jobs;
+    for (const std::string& name : dir.Names()) {
+        const bool mail = name.size() > 4 && name.substr(name.size() - 4) == ".eml";
+        jobs.push_back({name, mail, mail ? name.substr(0, name.size() - 4) : "", 0});
+    }
+    dir.Write("out/.keep", "");
+    const auto scan = [&](auto make) {
+        DiskOutputFolder output(dir.Join("out"));
+        const auto scanner = make(output);
+        return ScanAll(dir, jobs, *scanner, output);
+    };
+    const ScanOptions options{true};
+    const Lines one = scan([&](OutputFolder& out) {
+        return std::make_unique<InlineScanner>(jobs, dir.Path(), out, options);
+    });
+    ASSERT_GT(one.size(), 3000u);
+    test::RecordingHost host;
+    for (const HoldLimits limits :
+         {HoldLimits{1, 1}, HoldLimits{4096, 16384}}) {
+        SCOPED_TRACE(limits.per_mail);
+        const Lines several = scan([&](OutputFolder& out) {
+            return std::make_unique<ParallelScanner>(jobs, dir.Path(), out, options, host, 4, limits);
+        });
+        EXPECT_EQ(several, one);
     }
 }
 
