@@ -1,8 +1,14 @@
 #include "mail/Base64Blocks.h"
 
+#include <cstdint>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define MERVOLA_BASE64_SSSE3 1
+// MinGW's compiler does not keep the stack aligned for 32-byte registers.
+#if !defined(_WIN32)
+#define MERVOLA_BASE64_AVX2 1
+#endif
 #endif
 
 namespace mervola {
@@ -15,47 +21,140 @@ namespace {
 // small tables whose AND is zero exactly for the 64 data characters; a third
 // table, indexed by the high nibble (and "/"), gives the offset from the
 // character to its 6-bit value. Then pairs and quads of values are merged and
-// the twelve bytes gathered.
-__attribute__((target("ssse3"))) std::size_t DecodeBlocksSsse3(const unsigned char* in,
-                                                               std::size_t blocks,
-                                                               unsigned char* out) {
-    const __m128i lut_lo = _mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
-                                         0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
-    const __m128i lut_hi = _mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10,
-                                         0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
-    const __m128i lut_roll = _mm_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    const __m128i slash = _mm_set1_epi8('/');
-    const __m128i pairs = _mm_set1_epi32(0x01400140);
-    const __m128i quads = _mm_set1_epi32(0x00011000);
-    const __m128i gather = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+// the twelve bytes of each sixteen characters gathered. Each group of four
+// characters gives its own three bytes, whatever the others hold.
+struct NibbleTables {
+    __m128i lo, hi, roll, gather;
+};
 
-    std::size_t k = 0;
-    for (; k < blocks; ++k, in += 16, out += 12) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-        const __m128i hi = _mm_and_si128(_mm_srli_epi32(v, 4), nibble);
-        const __m128i lo = _mm_and_si128(v, nibble);
-        const __m128i bad = _mm_and_si128(_mm_shuffle_epi8(lut_lo, lo), _mm_shuffle_epi8(lut_hi, hi));
-        if (_mm_movemask_epi8(_mm_cmpgt_epi8(bad, _mm_setzero_si128())) != 0) break;
-        const __m128i roll = _mm_shuffle_epi8(lut_roll, _mm_add_epi8(_mm_cmpeq_epi8(v, slash), hi));
-        const __m128i values = _mm_add_epi8(v, roll);
-        const __m128i merged = _mm_madd_epi16(_mm_maddubs_epi16(values, pairs), quads);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(merged, gather));
-    }
-    return k;
+__attribute__((target("ssse3"), always_inline)) inline NibbleTables Tables() {
+    return {_mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
+                          0x1B, 0x1B, 0x1B, 0x1A),
+            _mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10,
+                          0x10, 0x10, 0x10, 0x10),
+            _mm_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0),
+            _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1)};
 }
 
-const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");
+// Sixteen characters; writes sixteen bytes. Returns how many characters are
+// data before the first that is not.
+__attribute__((target("ssse3"), always_inline)) inline std::size_t Decode16(const unsigned char* in,
+                                                                         unsigned char* out) {
+    const NibbleTables t = Tables();
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i hi = _mm_and_si128(_mm_srli_epi32(v, 4), nibble);
+    const __m128i lo = _mm_and_si128(v, nibble);
+    const __m128i bad = _mm_and_si128(_mm_shuffle_epi8(t.lo, lo), _mm_shuffle_epi8(t.hi, hi));
+    const auto bad_lanes =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(bad, _mm_setzero_si128())));
+    const __m128i slash = _mm_cmpeq_epi8(v, _mm_set1_epi8('/'));
+    const __m128i values = _mm_add_epi8(v, _mm_shuffle_epi8(t.roll, _mm_add_epi8(slash, hi)));
+    const __m128i merged = _mm_madd_epi16(_mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140)),
+                                          _mm_set1_epi32(0x00011000));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(merged, t.gather));
+    return static_cast<std::size_t>(__builtin_ctz(bad_lanes | 0x10000u));
+}
+
+// A step looked at `width` groups from group k and found `data` of them data:
+// true, with the result, when the run is done there.
+inline bool RunDone(std::size_t data, std::size_t width, std::size_t groups, std::size_t& k,
+                    VectorRun& run) {
+    if (data >= groups - k) {
+        run = {groups, false};
+        return true;
+    }
+    if (data < width) {
+        run = {k + data, true};
+        return true;
+    }
+    k += width;
+    return false;
+}
+
+__attribute__((target("ssse3"))) VectorRun RunSsse3(const unsigned char* in, std::size_t groups,
+                                                    std::size_t readable, unsigned char* out) {
+    VectorRun run;
+    std::size_t k = 0;
+    while (k < groups && readable - 4 * k >= 16) {
+        if (RunDone(Decode16(in + 4 * k, out + 3 * k) / 4, 4, groups, k, run)) return run;
+    }
+    return {k, false};
+}
+
+#ifdef MERVOLA_BASE64_AVX2
+
+// Thirty-two characters, each half as Decode16 takes sixteen; writes
+// thirty-two bytes.
+__attribute__((target("avx2"), always_inline)) inline std::size_t Decode32(const unsigned char* in,
+                                                                        unsigned char* out) {
+    const NibbleTables t = Tables();
+    const __m256i lut_lo = _mm256_broadcastsi128_si256(t.lo);
+    const __m256i lut_hi = _mm256_broadcastsi128_si256(t.hi);
+    const __m256i lut_roll = _mm256_broadcastsi128_si256(t.roll);
+    const __m256i gather = _mm256_broadcastsi128_si256(t.gather);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    const __m256i hi = _mm256_and_si256(_mm256_srli_epi32(v, 4), nibble);
+    const __m256i lo = _mm256_and_si256(v, nibble);
+    const __m256i bad =
+        _mm256_and_si256(_mm256_shuffle_epi8(lut_lo, lo), _mm256_shuffle_epi8(lut_hi, hi));
+    const auto bad_lanes = static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpgt_epi8(bad, _mm256_setzero_si256()))));
+    const __m256i slash = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('/'));
+    const __m256i values =
+        _mm256_add_epi8(v, _mm256_shuffle_epi8(lut_roll, _mm256_add_epi8(slash, hi)));
+    const __m256i merged =
+        _mm256_madd_epi16(_mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140)),
+                          _mm256_set1_epi32(0x00011000));
+    // Twelve bytes at the start of each half, moved together.
+    const __m256i halves = _mm256_shuffle_epi8(merged, gather);
+    const __m256i packed =
+        _mm256_permutevar8x32_epi32(halves, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+    return static_cast<std::size_t>(__builtin_ctzll(bad_lanes | (std::uint64_t{1} << 32)));
+}
+
+__attribute__((target("avx2"))) VectorRun RunAvx2(const unsigned char* in, std::size_t groups,
+                                                  std::size_t readable, unsigned char* out) {
+    VectorRun run;
+    std::size_t k = 0;
+    while (k < groups && readable - 4 * k >= 32) {
+        if (RunDone(Decode32(in + 4 * k, out + 3 * k) / 4, 8, groups, k, run)) return run;
+    }
+    if (k < groups && readable - 4 * k >= 16) {
+        if (RunDone(Decode16(in + 4 * k, out + 3 * k) / 4, 4, groups, k, run)) return run;
+    }
+    return {k, false};
+}
+
+#endif
+
+VectorRun NoRun(const unsigned char*, std::size_t, std::size_t, unsigned char*) { return {}; }
+
+using RunFunction = VectorRun (*)(const unsigned char*, std::size_t, std::size_t, unsigned char*);
+
+RunFunction ChooseRun() {
+#ifdef MERVOLA_BASE64_AVX2
+    if (__builtin_cpu_supports("avx2")) return RunAvx2;
+#endif
+    return __builtin_cpu_supports("ssse3") ? RunSsse3 : NoRun;
+}
+
+const RunFunction kRun = ChooseRun();
 
 }  // namespace
 
-std::size_t DecodeBase64Blocks(const unsigned char* in, std::size_t blocks, unsigned char* out) {
-    return kHaveSsse3 ? DecodeBlocksSsse3(in, blocks, out) : 0;
+VectorRun DecodeBase64Run(const unsigned char* in, std::size_t groups, std::size_t readable,
+                          unsigned char* out) {
+    return kRun(in, groups, readable, out);
 }
 
 #else
 
-std::size_t DecodeBase64Blocks(const unsigned char*, std::size_t, unsigned char*) { return 0; }
+VectorRun DecodeBase64Run(const unsigned char*, std::size_t, std::size_t, unsigned char*) {
+    return {};
+}
 
 #endif
 

@@ -1,19 +1,28 @@
-// Base64 data decoded sixteen characters at a time with the processor's
-// vector instructions, where it has them (SSSE3): the bulk of every body.
+// Base64 data decoded sixteen or thirty-two characters at a time with the
+// processor's vector instructions, where it has them (SSSE3, AVX2): the bulk
+// of every body.
 #pragma once
 
 #include <cstddef>
 
 namespace mervola {
 
-// Decodes up to `blocks` blocks of sixteen data characters of the standard
-// alphabet (the one BuildB64Table makes) from in into out, three bytes for
-// four characters; stops before the first block that holds any other
-// character, "=" included. Writes up to four bytes past the decoded ones.
-// Returns the number of blocks decoded (0 where the instructions are missing).
-std::size_t DecodeBase64Blocks(const unsigned char* in, std::size_t blocks, unsigned char* out);
+struct VectorRun {
+    std::size_t groups = 0;  // whole groups of four data characters decoded
+    bool ended = false;      // the group after them holds a character that is not data
+};
 
-// Bytes that DecodeBase64Blocks may write past the decoded ones.
-inline constexpr std::size_t kBase64BlockSlack = 4;
+// Decodes the leading whole groups of data characters of the standard
+// alphabet (the one BuildB64Table makes) from in into out, three bytes for
+// four characters, at most `groups` of them. `readable` bytes from in on may be
+// read (at least 4 * groups); where fewer than sixteen are left the vector
+// steps stop without knowing how the run goes on (ended false), and so they
+// do where the instructions are missing: the caller goes on one group at a
+// time. Writes up to kBase64BlockSlack bytes past the decoded ones.
+VectorRun DecodeBase64Run(const unsigned char* in, std::size_t groups, std::size_t readable,
+                          unsigned char* out);
+
+// Bytes that DecodeBase64Run may write past the decoded ones.
+inline constexpr std::size_t kBase64BlockSlack = 32;
 
 }  // namespace mervola

@@ -71,11 +71,14 @@ inline void StoreGroup(unsigned char* w, std::uint32_t x) {
 // Decodes up to `groups` whole groups of data characters from q into w;
 // stops before the first group that holds any other character. Returns the
 // number of groups decoded. May write kBase64BlockSlack bytes past them.
+// `readable` bytes from q on may be read (at least 4 * groups).
 std::size_t DecodeGroups(const unsigned char* q, std::size_t groups, unsigned char* w,
-                         const GroupTables& fast) {
-    // Sixteen characters per step where the processor can, then two groups
+                         const GroupTables& fast, std::size_t readable) {
+    // Many characters per step where the processor can; the rest two groups
     // per step (independent chains), then the last one.
-    std::size_t k = 4 * DecodeBase64Blocks(q, groups / 4, w);
+    const VectorRun run = DecodeBase64Run(q, groups, readable, w);
+    std::size_t k = run.groups;
+    if (run.ended || k == groups) return k;
     q += 4 * k;
     w += 3 * k;
     for (; k + 2 <= groups; k += 2, q += 8, w += 6) {
@@ -104,7 +107,7 @@ bool DecodeDataLine(std::string_view line, const GroupTables& fast, PartFile& ou
     if (n == 0 || n % 4 != 0 || n / 4 * 3 > kChunk) return false;
     unsigned char buf[kChunk + kBase64BlockSlack];  // + what the block decoder writes past
     const auto* p = reinterpret_cast<const unsigned char*>(line.data());
-    if (DecodeGroups(p, n / 4, buf, fast) != n / 4) return false;
+    if (DecodeGroups(p, n / 4, buf, fast, n) != n / 4) return false;
     out.Write(reinterpret_cast<const char*>(buf), n / 4 * 3);
     return true;
 }
@@ -132,7 +135,7 @@ LineEnd DecodeLine(std::string_view bytes, const B64Table& table, const GroupTab
                 spill();
                 continue;
             }
-            const std::size_t k = DecodeGroups(p + i, groups, buf + m, fast);
+            const std::size_t k = DecodeGroups(p + i, groups, buf + m, fast, n - i);
             i += 4 * k;
             m += 3 * k;
             if (k < groups) break;  // a character that is not data: one by one below
@@ -174,23 +177,48 @@ LineEnd DecodeLine(std::string_view bytes, const B64Table& table, const GroupTab
     }
 }
 
-// The common body line, found and decoded in one pass over the reader's
-// block: whole groups of data characters up to a CR or LF (neither is a data
-// character, so the decoder's own test finds the line's end). Such a line holds
-// no "-" and so no delimiter, and it is not empty. False, with nothing taken
-// and nothing written, for any other line, which is then read as a line.
-bool TakeDataLine(MailReader& mail, std::int64_t& line_no, const GroupTables& fast,
-                  PartFile& out) {
+// The common body lines, found and decoded in one pass over the reader's
+// block straight into the file's buffer: whole groups of data characters up
+// to a CR or LF (neither is a data character, so the decoder's own test finds
+// each line's end), as many such lines as the block and the room hold. Such a
+// line holds no "-" and so no delimiter, and it is not empty. False, with
+// nothing taken and nothing written, when the next line is not one of them;
+// it is then read as a line.
+bool TakeDataLines(MailReader& mail, std::int64_t& line_no, const GroupTables& fast,
+                   PartFile& out) {
+    constexpr std::size_t kRoom = PartFile::kMaxRoom - kBase64BlockSlack;
     const std::string_view rest = mail.BlockRest();
-    const std::size_t groups = std::min(rest.size() / 4, kChunk / 3);
-    unsigned char buf[kChunk + kBase64BlockSlack];  // + what the block decoder writes past
-    const std::size_t k =
-        DecodeGroups(reinterpret_cast<const unsigned char*>(rest.data()), groups, buf, fast);
-    const std::size_t n = 4 * k;
-    if (k == 0 || n >= rest.size() || (rest[n] != '\r' && rest[n] != '\n')) return false;
-    mail.TakeAsciiLine(n);  // the block stays as it is: buf holds its bytes decoded
-    ++line_no;
-    out.Write(reinterpret_cast<const char*>(buf), 3 * k);
+    const auto* p = reinterpret_cast<const unsigned char*>(rest.data());
+    const std::size_t size = rest.size();
+    auto* w = reinterpret_cast<unsigned char*>(out.Room(PartFile::kMaxRoom));
+    std::size_t pos = 0;       // where the next line begins
+    std::size_t decoded = 0;   // bytes of the whole lines taken so far
+    std::size_t lines = 0;
+    std::size_t last = 0;      // where the last whole line begins
+    std::size_t last_size = 0;
+    for (;;) {
+        const std::size_t groups = std::min((size - pos) / 4, (kRoom - decoded) / 3);
+        if (groups == 0) break;
+        const std::size_t k = DecodeGroups(p + pos, groups, w + decoded, fast, size - pos);
+        const std::size_t end = pos + 4 * k;
+        if (k == 0 || end >= size || (p[end] != '\r' && p[end] != '\n')) break;
+        last = pos;
+        last_size = 4 * k;
+        decoded += 3 * k;
+        ++lines;
+        // The next line begins after this one's line end; a CR at the end of
+        // the block is left to the reader, which knows whether a LF follows.
+        pos = end + 1;
+        if (p[end] == '\r') {
+            if (pos == size) break;
+            if (p[pos] == '\n') ++pos;
+        }
+    }
+    out.Filled(decoded);
+    if (lines == 0) return false;
+    // The block stays as it is: the room holds its lines decoded.
+    mail.TakeAsciiLines(last, last_size);
+    line_no += static_cast<std::int64_t>(lines);
     return true;
 }
 
@@ -321,7 +349,7 @@ BodyEnd DecodeBody(ScanContext& ctx, PartFile& out) {
             return Finish(out, "not found base64 data end mark!", code::kBodyUnterminated);
         if (!first_line && group.pos == 0) {
             last.pending = true;  // should a write fail, cur_line is the line taken
-            if (TakeDataLine(mail, ctx.line_no, fast, out)) continue;
+            if (TakeDataLines(mail, ctx.line_no, fast, out)) continue;
         }
         mail.NextLineOrHead();
         ++ctx.line_no;

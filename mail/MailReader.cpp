@@ -126,9 +126,10 @@ void MailReader::SkipRest() {
     }
 }
 
-void MailReader::TakeAsciiLine(std::size_t n) {
+void MailReader::TakeAsciiLines(std::size_t before, std::size_t n) {
     skip_lf_ = false;
     in_line_ = false;
+    pos_ += before;
     raw_view_ = std::string_view(buffer_.data() + pos_, n);
     ascii_ = true;
     pos_ += n;

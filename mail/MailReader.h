@@ -65,7 +65,10 @@ public:
     // ASCII, a CR or LF right after them (n < BlockRest().size()). That line
     // is then the line last read.
     std::string_view BlockRest() const { return {buffer_.data() + pos_, len_ - pos_}; }
-    void TakeAsciiLine(std::size_t n);
+    void TakeAsciiLine(std::size_t n) { TakeAsciiLines(0, n); }
+    // The same for several lines: the ones before the last, with their line
+    // ends, are the first `before` bytes; the last is n bytes after them.
+    void TakeAsciiLines(std::size_t before, std::size_t n);
     bool LineIsCut() const { return cut_; }
 
     // The next piece of the rest of a cut line (at most one block, valid until

@@ -18,14 +18,34 @@ struct ScanCancelled {};
 // The bytes of one attachment.
 class PartFile {
 public:
+    // The most Room may be asked for.
+    static constexpr std::size_t kMaxRoom = 4096;
+
     virtual ~PartFile() = default;
     // Throws Failure.
     virtual void Write(const char* data, std::size_t size) = 0;
+    // Room for up to size bytes (at most kMaxRoom), for a decoder to write
+    // into in place; Filled(n) then appends the first n of them, and no other
+    // call comes between the two. A file with a buffer of its own lends that
+    // one, which saves a copy; the default lends a scratch buffer and writes
+    // it. Throw as Write does.
+    virtual char* Room(std::size_t size);
+    virtual void Filled(std::size_t n) {
+        if (n > 0) Write(scratch_.get(), n);
+    }
     // Flushes what is buffered and closes; throws Failure.
     virtual void Close() = 0;
     // The same, ignoring failures (a failure is being handled).
     virtual void CloseQuietly() noexcept = 0;
+
+private:
+    std::unique_ptr<char[]> scratch_;
 };
+
+inline char* PartFile::Room(std::size_t) {
+    if (!scratch_) scratch_ = std::make_unique_for_overwrite<char[]>(kMaxRoom);
+    return scratch_.get();
+}
 
 class OutputFolder {
 public:

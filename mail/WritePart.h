@@ -21,6 +21,12 @@ class WatchedPartFile final : public PartFile {
 public:
     explicit WatchedPartFile(PartFile& file) : file_(file) {}
     void Write(const char* data, std::size_t size) override { Watch([&] { file_.Write(data, size); }); }
+    char* Room(std::size_t size) override {
+        char* room = nullptr;
+        Watch([&] { room = file_.Room(size); });
+        return room;
+    }
+    void Filled(std::size_t n) override { Watch([&] { file_.Filled(n); }); }
     void Close() override { Watch([&] { file_.Close(); }); }
     void CloseQuietly() noexcept override { file_.CloseQuietly(); }
     bool Refused() const { return refused_; }

@@ -23,6 +23,13 @@ public:
     // Appends size bytes (one copy into the buffer, or straight to the file
     // when they would fill it).
     void Write(const char* data, std::size_t size);
+    // Room for size bytes (at most the buffer's size) at the end of the
+    // buffer, flushing it first if it has less; Filled takes n of them.
+    char* Room(std::size_t size) {
+        if (size > kBufferSize - used_) Flush();
+        return buffer_.get() + used_;
+    }
+    void Filled(std::size_t n) { used_ += n; }
     void Flush();
     // Flushes and closes; throws Failure.
     void Close();

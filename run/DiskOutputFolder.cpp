@@ -39,6 +39,11 @@ public:
         if (cancelled_.load(std::memory_order_relaxed)) throw ScanCancelled{};
         out_.Write(data, size);
     }
+    char* Room(std::size_t size) override {
+        if (cancelled_.load(std::memory_order_relaxed)) throw ScanCancelled{};
+        return out_.Room(size);
+    }
+    void Filled(std::size_t n) override { out_.Filled(n); }
     void Close() override { out_.Close(); }
     void CloseQuietly() noexcept override { out_.CloseQuietly(); }
     const std::string& Path() const { return path_; }

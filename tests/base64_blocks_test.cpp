@@ -1,6 +1,9 @@
-// The vector decoder of whole base64 blocks against the decode table.
+// The vector decoder of base64 runs against the decode table. (The Windows
+// build takes the sixteen-character steps, the Linux one on most processors
+// the thirty-two-character ones: the suite runs on both.)
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "mail/B64Table.h"
@@ -10,39 +13,76 @@
 namespace mervola {
 namespace {
 
+const auto* Bytes(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+
 bool HaveVectorPath() {
-    const std::string block(16, 'A');
-    unsigned char out[12 + kBase64BlockSlack];
-    return DecodeBase64Blocks(reinterpret_cast<const unsigned char*>(block.data()), 1, out) == 1;
+    const std::string run(32, 'A');
+    unsigned char out[24 + kBase64BlockSlack];
+    return DecodeBase64Run(Bytes(run), 8, run.size(), out).groups > 0;
 }
 
-TEST(Base64Blocks, TakesExactlyTheSixtyFourDataCharacters) {
+// Whole groups of data characters at the start of text, as the table counts them.
+std::size_t DataGroups(const std::string& text, const B64Table& table) {
+    std::size_t n = 0;
+    while (n < text.size() && table[static_cast<unsigned char>(text[n])] < 64) ++n;
+    return n / 4;
+}
+
+TEST(Base64Run, StopsAtTheFirstCharacterThatIsNotData) {
     if (!HaveVectorPath()) GTEST_SKIP() << "no vector instructions on this processor";
     B64Table table;
     BuildB64Table(table);
+    const std::string bytes = test::NoiseBytes(48, 3);
+    const std::string good = test::Base64(bytes);  // 64 characters
     for (int c = 0; c < 256; ++c) {
-        for (int at = 0; at < 16; ++at) {
-            std::string block = "QUJDQUJDQUJDQUJD";
-            block[at] = static_cast<char>(c);
-            unsigned char out[12 + kBase64BlockSlack];
-            const std::size_t n =
-                DecodeBase64Blocks(reinterpret_cast<const unsigned char*>(block.data()), 1, out);
-            ASSERT_EQ(n, table[c] < 64 ? 1u : 0u) << "byte " << c << " at " << at;
+        for (std::size_t at = 0; at < good.size(); ++at) {
+            std::string text = good;
+            text[at] = static_cast<char>(c);
+            std::string out(48 + kBase64BlockSlack, '\0');
+            const VectorRun run = DecodeBase64Run(Bytes(text), 16, text.size(),
+                                                  reinterpret_cast<unsigned char*>(out.data()));
+            const bool data = table[c] < 64;
+            ASSERT_EQ(run.groups, data ? 16u : at / 4) << "byte " << c << " at " << at;
+            ASSERT_EQ(run.ended, !data) << "byte " << c << " at " << at;
+            if (data) continue;
+            ASSERT_EQ(out.substr(0, 3 * run.groups), bytes.substr(0, 3 * run.groups));
         }
     }
 }
 
-TEST(Base64Blocks, DecodesLikeStandardBase64AndStopsAtTheFirstOtherBlock) {
+// Runs of every length, cut anywhere, with as many groups asked for and as
+// many bytes readable as the callers give: the vector steps decode the
+// standard bytes, never past the first non-data group or the groups asked
+// for, and stop short only where fewer than sixteen bytes are readable.
+TEST(Base64Run, DecodesAnyRunLikeTheTable) {
     if (!HaveVectorPath()) GTEST_SKIP() << "no vector instructions on this processor";
-    const std::string bytes = test::NoiseBytes(12 * 64, 7);
-    std::string text = test::Base64(bytes);  // 1024 characters, no padding
-    ASSERT_EQ(text.size(), 16u * 64);
-    text[16 * 40 + 5] = '=';  // block 40 holds a character that is not data
-    std::string out(12 * 64 + kBase64BlockSlack, '\0');
-    const std::size_t n = DecodeBase64Blocks(reinterpret_cast<const unsigned char*>(text.data()), 64,
-                                             reinterpret_cast<unsigned char*>(out.data()));
-    EXPECT_EQ(n, 40u);
-    EXPECT_EQ(out.substr(0, 12 * 40), bytes.substr(0, 12 * 40));
+    B64Table table;
+    BuildB64Table(table);
+    std::mt19937 random(11);
+    for (int round = 0; round < 20000; ++round) {
+        const std::size_t size = random() % 400;
+        const std::string bytes = test::NoiseBytes(size, round);
+        std::string text = test::Base64(bytes);
+        const std::size_t cut = random() % (text.size() + 1);
+        if (cut < text.size()) text[cut] = "\r\n=-.*"[random() % 6];
+        text += std::string(random() % 40, '\n');
+        const std::size_t expected = DataGroups(text, table);
+        const std::size_t asked = random() % (text.size() / 4 + 1);
+        const std::size_t readable = 4 * asked + random() % (text.size() - 4 * asked + 1);
+        std::string out(3 * asked + kBase64BlockSlack, '\0');
+        const VectorRun run = DecodeBase64Run(Bytes(text), asked, readable,
+                                              reinterpret_cast<unsigned char*>(out.data()));
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::size_t whole = std::min(expected, asked);
+        ASSERT_LE(run.groups, whole);
+        if (run.ended) {
+            ASSERT_EQ(run.groups, expected);
+        }
+        if (run.groups < whole) {
+            ASSERT_LT(readable - 4 * run.groups, 16u);
+        }
+        ASSERT_EQ(out.substr(0, 3 * run.groups), bytes.substr(0, 3 * run.groups));
+    }
 }
 
 }  // namespace
