@@ -55,15 +55,17 @@ void InputFile::Close() noexcept {
 
 void OutputFile::Create(const std::string& path, CreateMode mode) {
     CloseQuietly();
-    // Truncated only once it is known to be a regular file of its own.
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    if (mode == CreateMode::kNew) flags |= O_EXCL;
+    // A new name becomes a new, empty regular file of its own, or is refused;
+    // a file that exists is truncated only once it is known to be one.
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW |
+                      (mode == CreateMode::kNew ? O_EXCL : O_NONBLOCK);
     const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
         const int err = errno;
         throw Failure::BadNameOr(posix::IsBadNameError(err), err, "cannot create " + path);
     }
     handle_ = fd;
+    if (mode == CreateMode::kNew) return;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
