@@ -1,8 +1,5 @@
 #include "form/f_main.h"
 
-#include <algorithm>
-#include <thread>
-
 #include "form/FormLayout.h"
 #include "form/FormSettings.h"
 #include "form/m_fld_diag.h"
@@ -35,7 +32,7 @@ constexpr Ctl kSettingsControls[] = {Ctl::end_b,        Ctl::in_fld_b, Ctl::atr_
 }  // namespace
 
 FMain::FMain(Window& window)
-    : ui(window), jobs(static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))) {
+    : ui(window), jobs(DefaultJobs()) {
     ui.SetEvents(this);
 }
 

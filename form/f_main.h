@@ -26,7 +26,7 @@ public:
 
     // The command line and the tests read and write no settings file.
     bool uses_settings_file = true;
-    // Mails scanned at once: one per processor.
+    // Mails scanned at once.
     int jobs;
 
     // The window's load, before it is first shown.

@@ -2,7 +2,9 @@
 // window's controls, or from the command line) and passed down.
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <thread>
 
 namespace mervola {
 
@@ -17,5 +19,13 @@ struct RunOptions {
 
     std::string RuleName() const { return rule_mt ? "MT" : "TM"; }
 };
+
+// Mails scanned at once when no number is asked for: one per processor, at
+// most eight. Every file of a run goes into one folder, and past eight the
+// workers mostly wait for one another in the file system: a run got slower
+// with a warm cache and no faster with a cold one.
+inline int DefaultJobs() {
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
 
 }  // namespace mervola

@@ -45,7 +45,7 @@ TEST(CliOptions, ParsesValidCommandLines) {
     ASSERT_TRUE(jobs);
     EXPECT_EQ(jobs->jobs, 3);
     EXPECT_TRUE(jobs->extended);
-    EXPECT_EQ(d->jobs, 0);  // one per processor
+    EXPECT_EQ(d->jobs, 0);  // DefaultJobs()
     EXPECT_FALSE(d->extended);
 
     const auto dash = ParseCliOptions({"--", "-odd folder"});

@@ -1,7 +1,5 @@
 #include "frontends/console/CliMain.h"
 
-#include <thread>
-
 #include "Version.h"
 #include "frontends/console/CliOptions.h"
 #include "frontends/console/ConsoleHost.h"
@@ -20,7 +18,7 @@ RunOptions ToRunOptions(const CliOptions& o) {
     r.report_level = o.report_level;
     r.check_percent = o.check_percent;
     r.extended = o.extended;
-    r.jobs = o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    r.jobs = o.jobs > 0 ? o.jobs : DefaultJobs();
     return r;
 }
 

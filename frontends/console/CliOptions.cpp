@@ -13,7 +13,7 @@ const char* const kCliUsage =
     "  mervola-cli --help | --version\n"
     "  FOLDER のメールから添付ファイルを FOLDER/out<拡張子><MT|TM> に抽出します。\n"
     "  Extracts the attachments of the mails in FOLDER into FOLDER/out<ext><MT|TM>.\n"
-    "  --jobs N    同時に読むメールの数（既定: プロセッサ数）/ mails read at once (default: processors)\n"
+    "  --jobs N    同時に読むメールの数（既定: プロセッサ数、最大 8）/ mails read at once (default: processors, at most 8)\n"
     "  --extended  拡張モード / extended mode\n"
     "  --yes       既存の出力フォルダに上書きする / write into an existing output folder\n"
     "終了コード / exit status:\n"

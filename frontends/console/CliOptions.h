@@ -12,7 +12,7 @@ struct CliOptions {
     std::string rule = "MT";        // MT | TM
     int report_level = 1;           // 0 | 1 | 2
     int check_percent = 50;         // 0 | 50 | 60 | 70
-    int jobs = 0;                   // mails at once; 0: one per processor
+    int jobs = 0;                   // mails at once; 0: DefaultJobs()
     bool extended = false;
     bool assume_yes = false;
     bool help = false;              // --help: the usage, nothing else
