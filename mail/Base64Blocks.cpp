@@ -1,6 +1,7 @@
 #include "mail/Base64Blocks.h"
 
 #include <cstdint>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -72,6 +73,18 @@ inline bool RunDone(std::size_t data, std::size_t width, std::size_t groups, std
     return false;
 }
 
+// Where fewer than sixteen bytes are left to read: the groups still asked for
+// (fewer than four), from a copy padded with bytes that are not data.
+__attribute__((target("ssse3"))) VectorRun RunShortTail(const unsigned char* in,
+                                                        std::size_t groups, std::size_t k,
+                                                        unsigned char* out) {
+    unsigned char tail[16] = {};
+    std::memcpy(tail, in + 4 * k, 4 * (groups - k));
+    VectorRun run;
+    RunDone(Decode16(tail, out + 3 * k) / 4, 4, groups, k, run);
+    return run;
+}
+
 __attribute__((target("ssse3"))) VectorRun RunSsse3(const unsigned char* in, std::size_t groups,
                                                     std::size_t readable, unsigned char* out) {
     VectorRun run;
@@ -79,7 +92,7 @@ __attribute__((target("ssse3"))) VectorRun RunSsse3(const unsigned char* in, std
     while (k < groups && readable - 4 * k >= 16) {
         if (RunDone(Decode16(in + 4 * k, out + 3 * k) / 4, 4, groups, k, run)) return run;
     }
-    return {k, false};
+    return k < groups ? RunShortTail(in, groups, k, out) : VectorRun{k, false};
 }
 
 #ifdef MERVOLA_BASE64_AVX2
@@ -125,7 +138,7 @@ __attribute__((target("avx2"))) VectorRun RunAvx2(const unsigned char* in, std::
     if (k < groups && readable - 4 * k >= 16) {
         if (RunDone(Decode16(in + 4 * k, out + 3 * k) / 4, 4, groups, k, run)) return run;
     }
-    return {k, false};
+    return k < groups ? RunShortTail(in, groups, k, out) : VectorRun{k, false};
 }
 
 #endif

@@ -15,10 +15,9 @@ struct VectorRun {
 // Decodes the leading whole groups of data characters of the standard
 // alphabet (the one BuildB64Table makes) from in into out, three bytes for
 // four characters, at most `groups` of them. `readable` bytes from in on may be
-// read (at least 4 * groups); where fewer than sixteen are left the vector
-// steps stop without knowing how the run goes on (ended false), and so they
-// do where the instructions are missing: the caller goes on one group at a
-// time. Writes up to kBase64BlockSlack bytes past the decoded ones.
+// read (at least 4 * groups). Where the instructions are missing nothing is
+// decoded (ended false): the caller goes on one group at a time. Writes up
+// to kBase64BlockSlack bytes past the decoded ones.
 VectorRun DecodeBase64Run(const unsigned char* in, std::size_t groups, std::size_t readable,
                           unsigned char* out);
 

@@ -74,8 +74,8 @@ inline void StoreGroup(unsigned char* w, std::uint32_t x) {
 // `readable` bytes from q on may be read (at least 4 * groups).
 std::size_t DecodeGroups(const unsigned char* q, std::size_t groups, unsigned char* w,
                          const GroupTables& fast, std::size_t readable) {
-    // Many characters per step where the processor can; the rest two groups
-    // per step (independent chains), then the last one.
+    // Vector steps where the processor has them; else two groups per step
+    // (independent chains), then the last one.
     const VectorRun run = DecodeBase64Run(q, groups, readable, w);
     std::size_t k = run.groups;
     if (run.ended || k == groups) return k;

@@ -1,8 +1,10 @@
 #include "mail/DecodeBodyExtended.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "mail/B64Table.h"
+#include "mail/Base64Blocks.h"
 #include "mail/BodyLines.h"
 #include "mail/OutputBuffer.h"
 #include "text/Cp932Bytes.h"
@@ -35,8 +37,21 @@ BodyEnding DecodeBase64Extended(ScanContext& ctx, PartFile& out, const std::stri
                 break;
         }
         if (chunk.first) trail = false;
-        for (const char ch : chunk.bytes) {
-            const auto c = static_cast<unsigned char>(ch);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(chunk.bytes.data());
+        const std::size_t size = chunk.bytes.size();
+        for (std::size_t i = 0; i < size;) {
+            if (pos == 0 && !trail && size - i >= 4) {
+                // Whole groups of data characters, many at a time; the
+                // character that stops them is taken below.
+                constexpr std::size_t kMaxGroups = (OutputBuffer::kSize - kBase64BlockSlack) / 3;
+                const std::size_t groups = std::min((size - i) / 4, kMaxGroups);
+                auto* room = reinterpret_cast<unsigned char*>(w.Room(3 * groups + kBase64BlockSlack));
+                const VectorRun run = DecodeBase64Run(bytes + i, groups, size - i, room);
+                w.Filled(3 * run.groups);
+                i += 4 * run.groups;
+                if (run.groups > 0) continue;
+            }
+            const unsigned char c = bytes[i++];
             if (trail) {
                 trail = false;
                 continue;

@@ -10,6 +10,8 @@ namespace mervola {
 
 class OutputBuffer {
 public:
+    static constexpr std::size_t kSize = 8192;
+
     explicit OutputBuffer(PartFile& out) : out_(out) {}
 
     void Put(char c) {
@@ -26,6 +28,13 @@ public:
         }
         for (const char c : bytes) buf_[n_++] = c;
     }
+    // Room for size bytes (at most kSize) at the end of the buffer, for a
+    // decoder to write into; Filled takes n of them.
+    char* Room(std::size_t size) {
+        if (size > kSize - n_) Flush();
+        return buf_ + n_;
+    }
+    void Filled(std::size_t n) { n_ += n; }
     void Flush() {
         if (n_ > 0) out_.Write(buf_, n_);
         n_ = 0;
@@ -37,7 +46,7 @@ public:
 
 private:
     PartFile& out_;
-    char buf_[8192];
+    char buf_[kSize];
     std::size_t n_ = 0;
 };
 

@@ -51,9 +51,8 @@ TEST(Base64Run, StopsAtTheFirstCharacterThatIsNotData) {
 }
 
 // Runs of every length, cut anywhere, with as many groups asked for and as
-// many bytes readable as the callers give: the vector steps decode the
-// standard bytes, never past the first non-data group or the groups asked
-// for, and stop short only where fewer than sixteen bytes are readable.
+// many bytes readable as the callers give (fewer than a vector step too): the
+// standard bytes, up to the first non-data group or the groups asked for.
 TEST(Base64Run, DecodesAnyRunLikeTheTable) {
     if (!HaveVectorPath()) GTEST_SKIP() << "no vector instructions on this processor";
     B64Table table;
@@ -73,14 +72,8 @@ TEST(Base64Run, DecodesAnyRunLikeTheTable) {
         const VectorRun run = DecodeBase64Run(Bytes(text), asked, readable,
                                               reinterpret_cast<unsigned char*>(out.data()));
         SCOPED_TRACE("round " + std::to_string(round));
-        const std::size_t whole = std::min(expected, asked);
-        ASSERT_LE(run.groups, whole);
-        if (run.ended) {
-            ASSERT_EQ(run.groups, expected);
-        }
-        if (run.groups < whole) {
-            ASSERT_LT(readable - 4 * run.groups, 16u);
-        }
+        ASSERT_EQ(run.groups, std::min(expected, asked));
+        ASSERT_EQ(run.ended, expected < asked);
         ASSERT_EQ(out.substr(0, 3 * run.groups), bytes.substr(0, 3 * run.groups));
     }
 }

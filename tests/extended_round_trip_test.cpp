@@ -1,9 +1,11 @@
-// Large attachments in the extended mode come back byte for byte: a
+// Large attachments in the extended mode come back byte for byte: a base64
+// one with characters outside the alphabet and lines of any width, a
 // quoted-printable one (soft-broken lines, and one line of megabytes), a
 // uuencoded one, and binary lines whose ends straddle the reader's blocks.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/Base64Text.h"
 #include "tests/support/ExtendedScan.h"
@@ -68,6 +70,32 @@ std::string Extracted(const std::string& mail, const std::string& ending) {
         }
     ADD_FAILURE() << "no part";
     return {};
+}
+
+// Whatever the width of the lines, and wherever blanks, marks and
+// double-byte characters stand among the data, the data characters alone
+// are decoded, across line ends, and every other character is counted.
+TEST(ExtendedRoundTrip, Base64WithOtherCharactersAndAnyWidth) {
+    const std::string bytes = test::NoiseBytes(30000, 4);  // no pad: 40000 characters
+    const std::string text = test::Base64(bytes);
+    const std::vector<std::string> others = {" ", "\t", "!", "*", "\x82\xa0", "\x88\x9f", "\x83\x41"};
+    for (const std::size_t width : {1u, 3u, 5u, 63u, 73u, 76u, 77u, 1000u, 39999u}) {
+        std::string body;
+        std::size_t skipped = 0;
+        for (std::size_t i = 0; i < text.size(); i += width) {
+            std::string line = text.substr(i, width);
+            if (i / width % 7 == 3) {  // some lines carry another character, somewhere
+                const std::string& other = others[i / width / 7 % others.size()];
+                line.insert((i / 5) % (line.size() + 1), other);
+                ++skipped;  // a double-byte character counts once
+            }
+            body += line + "\r\n";
+        }
+        SCOPED_TRACE(width);
+        const std::string mail = kHead + "Content-Transfer-Encoding: base64\r\n\r\n" + body + "--b1--\r\n";
+        const std::string note = skipped == 0 ? "" : "(skipped " + std::to_string(skipped) + " chr)";
+        EXPECT_EQ(Extracted(mail, "ok!" + note), bytes);
+    }
 }
 
 TEST(ExtendedRoundTrip, QuotedPrintable) {
