@@ -12,6 +12,18 @@ void ByteWriter::Create(const std::string& path, CreateMode mode) {
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
 }
 
+bool ByteWriter::CreateUnnamed(const std::string& folder) {
+    CloseQuietly();
+    if (!file_.CreateUnnamed(folder)) return false;
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    return true;
+}
+
+void ByteWriter::Finish() {
+    Flush();
+    buffer_.reset();
+}
+
 void ByteWriter::Write(const char* data, std::size_t size) {
     if (size > kBufferSize - used_) {
         Flush();

@@ -16,6 +16,14 @@ public:
 
     // Creates the file empty (Failure 52 for a name the file system refuses).
     void Create(const std::string& path, CreateMode mode = CreateMode::kReplace);
+    // A file without a name (see OutputFile::CreateUnnamed); false where
+    // there are none.
+    bool CreateUnnamed(const std::string& folder);
+    // Flushes and lets the buffer go, keeping the file open: an unnamed file
+    // lives only while it is open. Throws Failure.
+    void Finish();
+    // See OutputFile::LinkTo.
+    void LinkTo(const std::string& path) { file_.LinkTo(path); }
     void Put(unsigned char byte) {
         if (used_ == kBufferSize) Flush();
         buffer_[used_++] = static_cast<char>(byte);

@@ -53,6 +53,15 @@ public:
     // Creates the file empty (see CreateMode). A name the file system cannot
     // take is Failure 52; anything else the OS's number.
     void Create(const std::string& path, CreateMode mode = CreateMode::kReplace);
+    // Creates a file without a name on the file system of folder, which
+    // LinkTo names later; it is gone when closed unnamed, or when the process
+    // ends. False, with nothing made, where the OS or the file system has no
+    // such files (Windows, some file systems) or the folder refuses one.
+    bool CreateUnnamed(const std::string& folder);
+    // Gives a file made by CreateUnnamed the name path. A name that is taken
+    // is a Failure with the OS's number (EEXIST), a name the file system
+    // cannot take Failure 52, anything else the OS's number.
+    void LinkTo(const std::string& path);
     // Writes all bytes or throws Failure.
     void Write(const char* data, std::size_t size);
     // Throws Failure when the OS reports a failed close.

@@ -16,6 +16,11 @@ namespace {
 constexpr std::string_view kTempPrefix = ".mervola-";
 constexpr std::string_view kTempSuffix = ".part";
 
+// Unnamed files stay open until the commit names them; past this many at once
+// the next ones get temporary names, so that a mail of thousands of parts in
+// flight never runs the process out of file handles.
+constexpr int kMostUnnamedOpen = 256;
+
 // A temporary file that cannot be removed is left behind at worst; the next
 // run removes it.
 void RemoveQuietly(const std::string& path) noexcept {
@@ -24,45 +29,6 @@ void RemoveQuietly(const std::string& path) noexcept {
     } catch (...) {
     }
 }
-
-class DiskPartFile final : public PartFile {
-public:
-    DiskPartFile(std::string path, const std::atomic<bool>& cancelled)
-        : path_(std::move(path)), cancelled_(cancelled) {
-        out_.Create(path_, CreateMode::kNew);
-    }
-    // A file that got no name is never left behind, whatever ended its part.
-    ~DiskPartFile() override {
-        if (!named_) Remove();
-    }
-    void Write(const char* data, std::size_t size) override {
-        if (cancelled_.load(std::memory_order_relaxed)) throw ScanCancelled{};
-        out_.Write(data, size);
-    }
-    char* Room(std::size_t size) override {
-        if (cancelled_.load(std::memory_order_relaxed)) throw ScanCancelled{};
-        return out_.Room(size);
-    }
-    void Filled(std::size_t n) override { out_.Filled(n); }
-    void Close() override { out_.Close(); }
-    void CloseQuietly() noexcept override { out_.CloseQuietly(); }
-    const std::string& Path() const { return path_; }
-    void Named(std::string path) {
-        path_ = std::move(path);
-        named_ = true;
-    }
-    void Remove() noexcept {
-        out_.CloseQuietly();
-        RemoveQuietly(path_);
-        named_ = true;  // nothing left to remove
-    }
-
-private:
-    std::string path_;
-    const std::atomic<bool>& cancelled_;
-    ByteWriter out_;
-    bool named_ = false;
-};
 
 std::string RunTag() {
     std::random_device seed;
@@ -76,19 +42,149 @@ std::string RunTag() {
 
 }  // namespace
 
+// A part's file: unnamed until the commit names it where the file system has
+// such files (nothing of it is left should the run be killed), else under a
+// temporary name that the commit renames.
+class DiskOutputFolder::DiskPartFile final : public PartFile {
+public:
+    explicit DiskPartFile(const std::atomic<bool>& cancelled) : cancelled_(cancelled) {}
+    // A file that got no name is never left behind, whatever ended its part.
+    ~DiskPartFile() override { Remove(); }
+
+    // False where there are no unnamed files.
+    bool CreateUnnamed(const std::string& folder, std::atomic<int>& unnamed_open) {
+        if (!out_.CreateUnnamed(folder)) return false;
+        unnamed_open_ = &unnamed_open;
+        return true;
+    }
+    void CreateTemporary(std::string path) {
+        path_ = std::move(path);
+        out_.Create(path_, CreateMode::kNew);
+    }
+
+    void Write(const char* data, std::size_t size) override {
+        if (cancelled_.load(std::memory_order_relaxed)) throw ScanCancelled{};
+        out_.Write(data, size);
+    }
+    char* Room(std::size_t size) override {
+        if (cancelled_.load(std::memory_order_relaxed)) throw ScanCancelled{};
+        return out_.Room(size);
+    }
+    void Filled(std::size_t n) override { out_.Filled(n); }
+    void Close() override {
+        if (Unnamed()) {
+            out_.Finish();
+        } else {
+            out_.Close();
+        }
+    }
+    void CloseQuietly() noexcept override {
+        if (Unnamed()) {
+            try {
+                out_.Finish();
+            } catch (...) {
+            }
+        } else {
+            out_.CloseQuietly();
+        }
+    }
+
+    bool Unnamed() const { return unnamed_open_ != nullptr; }
+    const std::string& Path() const { return path_; }
+
+    // The file's first name. Throws as OutputFile::LinkTo; the file then
+    // stays as it was.
+    // Its bytes were written and flushed at Close; on the file systems that
+    // have unnamed files a close reports nothing more.
+    void Link(const std::string& path) {
+        out_.LinkTo(path);
+        path_ = path;
+        ReleaseUnnamed();
+    }
+    void Named(std::string path) {
+        path_ = std::move(path);
+        named_ = true;
+    }
+    void Remove() noexcept {
+        if (named_) return;
+        out_.CloseQuietly();
+        if (Unnamed()) {
+            ReleaseUnnamed();  // gone with its handle
+        } else if (!path_.empty()) {
+            RemoveQuietly(path_);
+        }
+        named_ = true;  // nothing left to remove
+    }
+
+private:
+    void ReleaseUnnamed() noexcept {
+        out_.CloseQuietly();  // it has a name now, or is gone
+        unnamed_open_->fetch_sub(1, std::memory_order_relaxed);
+        unnamed_open_ = nullptr;
+    }
+
+    const std::atomic<bool>& cancelled_;
+    ByteWriter out_;
+    std::string path_;  // empty while unnamed
+    std::atomic<int>* unnamed_open_ = nullptr;  // counts this file while it is unnamed
+    bool named_ = false;
+};
+
 DiskOutputFolder::DiskOutputFolder(std::string folder)
     : folder_(std::move(folder)), run_tag_(RunTag()) {}
 
-std::unique_ptr<PartFile> DiskOutputFolder::Begin() {
+DiskOutputFolder::~DiskOutputFolder() = default;
+
+std::string DiskOutputFolder::TemporaryPath() {
     const std::uint64_t n = next_.fetch_add(1, std::memory_order_relaxed);
-    std::string name = std::string(kTempPrefix) + run_tag_ + "-" + std::to_string(n) +
-                       std::string(kTempSuffix);
-    return std::make_unique<DiskPartFile>(sys::Join(folder_, name), cancelled_);
+    return sys::Join(folder_, std::string(kTempPrefix) + run_tag_ + "-" + std::to_string(n) +
+                                  std::string(kTempSuffix));
+}
+
+// Unnamed files are used only where one can be made and then named here.
+bool DiskOutputFolder::HasUnnamedFiles() {
+    std::call_once(probed_, [&] {
+        ByteWriter probe;
+        if (!probe.CreateUnnamed(folder_)) return;
+        const std::string path = TemporaryPath();
+        try {
+            probe.LinkTo(path);
+        } catch (const Failure&) {
+            return;
+        }
+        probe.CloseQuietly();
+        RemoveQuietly(path);
+        unnamed_ = true;
+    });
+    return unnamed_;
+}
+
+std::unique_ptr<PartFile> DiskOutputFolder::Begin() {
+    auto file = std::make_unique<DiskPartFile>(cancelled_);
+    if (HasUnnamedFiles()) {
+        if (unnamed_open_.fetch_add(1, std::memory_order_relaxed) < kMostUnnamedOpen &&
+            file->CreateUnnamed(folder_, unnamed_open_))
+            return file;
+        unnamed_open_.fetch_sub(1, std::memory_order_relaxed);
+    }
+    file->CreateTemporary(TemporaryPath());
+    return file;
 }
 
 void DiskOutputFolder::Name(PartFile& file, const std::string& file_name) {
     auto& disk = static_cast<DiskPartFile&>(file);
     std::string final_path = sys::Join(folder_, file_name);
+    if (disk.Unnamed()) {
+        try {
+            disk.Link(final_path);
+            disk.Named(std::move(final_path));
+            return;
+        } catch (const Failure& e) {
+            if (!sys::IsExistsError(e.Number())) throw;
+        }
+        // An older file of that name is replaced as it is for a named file.
+        disk.Link(TemporaryPath());
+    }
     folder::ReplaceFile(disk.Path(), final_path);
     disk.Named(std::move(final_path));
 }

@@ -84,6 +84,27 @@ void OutputFile::Create(const std::string& path, CreateMode mode) {
     }
 }
 
+bool OutputFile::CreateUnnamed(const std::string& folder) {
+#ifdef O_TMPFILE
+    CloseQuietly();
+    const int fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    handle_ = fd;
+    return true;
+#else
+    (void)folder;
+    return false;
+#endif
+}
+
+void OutputFile::LinkTo(const std::string& path) {
+    // The link through /proc needs no privilege that AT_EMPTY_PATH would.
+    const std::string self = "/proc/self/fd/" + std::to_string(Fd(handle_));
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
+    const int err = errno;
+    throw Failure::BadNameOr(posix::IsBadNameError(err), err, "cannot name a file " + path);
+}
+
 void OutputFile::Write(const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(Fd(handle_), data, size);

@@ -92,6 +92,13 @@ void OutputFile::Create(const std::string& path, CreateMode mode) {
     }
 }
 
+// Windows has no files without a name: every output file is created named.
+bool OutputFile::CreateUnnamed(const std::string&) { return false; }
+
+void OutputFile::LinkTo(const std::string& path) {
+    throw Failure(ERROR_NOT_SUPPORTED, "cannot name a file " + path);
+}
+
 void OutputFile::Write(const char* data, std::size_t size) {
     while (size > 0) {
         DWORD done = 0;
