@@ -348,7 +348,7 @@ BodyEnd DecodeBody(ScanContext& ctx, PartFile& out) {
         if (mail.AtEnd())
             return Finish(out, "not found base64 data end mark!", code::kBodyUnterminated);
         if (!first_line && group.pos == 0) {
-            last.pending = true;  // should a write fail, cur_line is the line taken
+            last.pending = true;  // should a write fail, cur_line is the last line taken
             if (TakeDataLines(mail, ctx.line_no, fast, out)) continue;
         }
         mail.NextLineOrHead();
