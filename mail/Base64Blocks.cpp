@@ -39,11 +39,10 @@ __attribute__((target("ssse3"), always_inline)) inline NibbleTables Tables() {
 
 // Sixteen characters; writes sixteen bytes. Returns how many characters are
 // data before the first that is not.
-__attribute__((target("ssse3"), always_inline)) inline std::size_t Decode16(const unsigned char* in,
+__attribute__((target("ssse3"), always_inline)) inline std::size_t Decode16(__m128i v,
                                                                          unsigned char* out) {
     const NibbleTables t = Tables();
     const __m128i nibble = _mm_set1_epi8(0x0F);
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     const __m128i hi = _mm_and_si128(_mm_srli_epi32(v, 4), nibble);
     const __m128i lo = _mm_and_si128(v, nibble);
     const __m128i bad = _mm_and_si128(_mm_shuffle_epi8(t.lo, lo), _mm_shuffle_epi8(t.hi, hi));
@@ -73,15 +72,33 @@ inline bool RunDone(std::size_t data, std::size_t width, std::size_t groups, std
     return false;
 }
 
+__attribute__((target("ssse3"), always_inline)) inline __m128i Load16(const unsigned char* in) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+}
+
 // Where fewer than sixteen bytes are left to read: the groups still asked for
-// (fewer than four), from a copy padded with bytes that are not data.
+// (fewer than four), moved to the front of sixteen bytes and followed by
+// zeros, which are not data. They are loaded with the bytes before them,
+// which were read already, or else copied.
 __attribute__((target("ssse3"))) VectorRun RunShortTail(const unsigned char* in,
                                                         std::size_t groups, std::size_t k,
                                                         unsigned char* out) {
-    unsigned char tail[16] = {};
-    std::memcpy(tail, in + 4 * k, 4 * (groups - k));
+    const std::size_t size = 4 * (groups - k);
+    __m128i v;
+    if (4 * k + size >= 16) {
+        alignas(16) static constexpr signed char kToFront[3][16] = {
+            {12, 13, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+            {8, 9, 10, 11, 12, 13, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1},
+            {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, -1, -1, -1, -1}};
+        const __m128i front = _mm_load_si128(reinterpret_cast<const __m128i*>(kToFront[size / 4 - 1]));
+        v = _mm_shuffle_epi8(Load16(in + 4 * k + size - 16), front);
+    } else {
+        unsigned char tail[16] = {};
+        std::memcpy(tail, in + 4 * k, size);
+        v = Load16(tail);
+    }
     VectorRun run;
-    RunDone(Decode16(tail, out + 3 * k) / 4, 4, groups, k, run);
+    RunDone(Decode16(v, out + 3 * k) / 4, 4, groups, k, run);
     return run;
 }
 
@@ -90,7 +107,7 @@ __attribute__((target("ssse3"))) VectorRun RunSsse3(const unsigned char* in, std
     VectorRun run;
     std::size_t k = 0;
     while (k < groups && readable - 4 * k >= 16) {
-        if (RunDone(Decode16(in + 4 * k, out + 3 * k) / 4, 4, groups, k, run)) return run;
+        if (RunDone(Decode16(Load16(in + 4 * k), out + 3 * k) / 4, 4, groups, k, run)) return run;
     }
     return k < groups ? RunShortTail(in, groups, k, out) : VectorRun{k, false};
 }
@@ -136,7 +153,7 @@ __attribute__((target("avx2"))) VectorRun RunAvx2(const unsigned char* in, std::
         if (RunDone(Decode32(in + 4 * k, out + 3 * k) / 4, 8, groups, k, run)) return run;
     }
     if (k < groups && readable - 4 * k >= 16) {
-        if (RunDone(Decode16(in + 4 * k, out + 3 * k) / 4, 4, groups, k, run)) return run;
+        if (RunDone(Decode16(Load16(in + 4 * k), out + 3 * k) / 4, 4, groups, k, run)) return run;
     }
     return k < groups ? RunShortTail(in, groups, k, out) : VectorRun{k, false};
 }

@@ -1,7 +1,9 @@
-// Bytes gathered for an output file and written in blocks.
+// Bytes gathered for an output file, written in place into the room the file
+// lends (PartFile::Room) and handed over a room at a time, or at Flush.
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "mail/OutputFolder.h"
@@ -10,33 +12,36 @@ namespace mervola {
 
 class OutputBuffer {
 public:
-    static constexpr std::size_t kSize = 8192;
+    static constexpr std::size_t kSize = PartFile::kMaxRoom;
 
     explicit OutputBuffer(PartFile& out) : out_(out) {}
 
     void Put(char c) {
-        if (n_ == sizeof(buf_)) Flush();
-        buf_[n_++] = c;
+        if (n_ == kSize || room_ == nullptr) Take();
+        room_[n_++] = c;
     }
     void Put(std::string_view bytes) {
-        if (bytes.size() > sizeof(buf_) - n_) {
+        if (bytes.size() >= kSize) {
             Flush();
-            if (bytes.size() >= sizeof(buf_)) {
-                out_.Write(bytes.data(), bytes.size());
-                return;
-            }
+            out_.Write(bytes.data(), bytes.size());
+            return;
         }
-        for (const char c : bytes) buf_[n_++] = c;
+        if (room_ == nullptr || bytes.size() > kSize - n_) Take();
+        std::memcpy(room_ + n_, bytes.data(), bytes.size());
+        n_ += bytes.size();
     }
-    // Room for size bytes (at most kSize) at the end of the buffer, for a
-    // decoder to write into; Filled takes n of them.
+    // Room for size bytes (at most kSize), for a decoder to write into;
+    // Filled takes n of them.
     char* Room(std::size_t size) {
-        if (size > kSize - n_) Flush();
-        return buf_ + n_;
+        if (room_ == nullptr || size > kSize - n_) Take();
+        return room_ + n_;
     }
     void Filled(std::size_t n) { n_ += n; }
+    // Hands what is gathered to the file.
     void Flush() {
-        if (n_ > 0) out_.Write(buf_, n_);
+        if (room_ == nullptr) return;
+        room_ = nullptr;
+        out_.Filled(n_);
         n_ = 0;
     }
     void Close() {
@@ -45,8 +50,13 @@ public:
     }
 
 private:
+    void Take() {
+        Flush();
+        room_ = out_.Room(kSize);
+    }
+
     PartFile& out_;
-    char buf_[kSize];
+    char* room_ = nullptr;  // lent by out_ until Flush
     std::size_t n_ = 0;
 };
 

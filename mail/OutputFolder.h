@@ -19,7 +19,7 @@ struct ScanCancelled {};
 class PartFile {
 public:
     // The most Room may be asked for.
-    static constexpr std::size_t kMaxRoom = 4096;
+    static constexpr std::size_t kMaxRoom = 8192;
 
     virtual ~PartFile() = default;
     // Throws Failure.
