@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
-#include "mail/B64Table.h"
+#include "codec/B64Table.h"
 #include "mail/HeaderParams.h"
 #include "names/EncodedWord.h"
 #include "names/NameWords.h"

@@ -2,17 +2,11 @@
 
 #include "mail/BodyLines.h"
 #include "mail/OutputBuffer.h"
+#include "text/Hex.h"
 
 namespace mervola {
 
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 // Quoted-printable, a chunk at a time: "=XY" is a byte, "=" at the end of a
 // line joins it to the next, blanks at the end of a line are dropped.

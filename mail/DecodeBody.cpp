@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "mail/B64Table.h"
-#include "mail/Base64Blocks.h"
+#include "codec/B64Table.h"
+#include "codec/Base64Blocks.h"
 #include "platform/Codepage.h"
 #include "platform/Failure.h"
 #include "text/Cp932Bytes.h"

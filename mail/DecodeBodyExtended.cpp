@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "mail/B64Table.h"
-#include "mail/Base64Blocks.h"
+#include "codec/B64Table.h"
+#include "codec/Base64Blocks.h"
 #include "mail/BodyLines.h"
 #include "mail/OutputBuffer.h"
 #include "text/Cp932Bytes.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "mail/AttachedMessage.h"
-#include "mail/B64Table.h"
+#include "codec/B64Table.h"
 #include "mail/DecodeBody.h"
 #include "mail/DecodeBodyExtended.h"
 #include "mail/ExtendedEntity.h"

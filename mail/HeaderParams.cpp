@@ -5,6 +5,7 @@
 #include "names/EncodedWord.h"
 #include "names/RawName.h"
 #include "text/Cp932Bytes.h"
+#include "text/Hex.h"
 #include "text/TextUtil.h"
 
 namespace mervola {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "names/NameParam.h"
+
 namespace mervola {
 
 struct HeaderParam {
@@ -27,13 +29,6 @@ struct HeaderParams {
 // runs to the end. When the bytes are not multi-byte UTF-8 they are taken as
 // CP932: a double-byte character whose second byte is 0x5C is never an escape.
 HeaderParams ParseHeaderParams(std::string_view raw);
-
-// A name parameter with its RFC 2231 sections joined and escapes decoded.
-struct NameParam {
-    std::string bytes;
-    bool extended = false;                // from the "*" form
-    std::optional<std::string> charset;   // its charset label, when it gave one
-};
 
 // The parameter lower_name ("filename"): the "*" form ("filename*=", or the
 // sections "filename*0", "filename*1*", ... in any order, joined as bytes

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/Hex.h"
 #include "text/TextUtil.h"
 #include "names/modKanjiCodeConvert.h"
 #include "platform/Codepage.h"
@@ -40,13 +41,6 @@ std::optional<std::string> SingleByteChar(unsigned char byte) {
 }
 
 }  // namespace
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 std::string DecodeQWord(const std::string& text) {
     const std::optional<std::string> word = FirstWordText(text, kQPrefix);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "mail/B64Table.h"
+#include "codec/B64Table.h"
 
 namespace mervola {
 
@@ -15,8 +15,6 @@ std::string DecodeBWord(const std::string& text, const B64Table& table);
 std::string DecodeBase64Jis(const std::string& text, const B64Table& table);
 
 // The pieces that every encoded word shares.
-// The value of a hexadecimal digit (either case), or -1.
-int HexValue(char c);
 // The bytes of base64 text: each digit after the first of a group gives its
 // byte at once, reading stops at the first "=", no padding is needed; nothing
 // when a character outside the alphabet comes first.

@@ -1,9 +1,10 @@
 #include "names/NameWords.h"
 
-#include "mail/B64Table.h"
+#include "codec/B64Table.h"
 #include "names/Charsets.h"
 #include "names/EncodedWord.h"
 #include "platform/Charset.h"
+#include "text/Hex.h"
 #include "text/TextUtil.h"
 #include "text/Utf8.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "mail/HeaderParams.h"
+#include "names/NameParam.h"
 
 namespace mervola {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "mail/OutputFolder.h"
-#include "mail/OutputName.h"
+#include "run/OutputName.h"
 #include "mail/ScanSink.h"
 #include "run/Report.h"
 #include "run/RunHost.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "mail/OutputName.h"
+#include "run/OutputName.h"
 
 namespace mervola {
 

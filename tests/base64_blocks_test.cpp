@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "mail/B64Table.h"
-#include "mail/Base64Blocks.h"
+#include "codec/B64Table.h"
+#include "codec/Base64Blocks.h"
 #include "tests/support/Base64Text.h"
 
 namespace mervola {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "mail/B64Table.h"
+#include "codec/B64Table.h"
 #include "names/EncodedWord.h"
 
 namespace mervola {

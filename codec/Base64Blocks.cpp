@@ -1,4 +1,4 @@
-#include "mail/Base64Blocks.h"
+#include "codec/Base64Blocks.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "mail/OutputName.h"
+#include "run/OutputName.h"
 
 #include "mail/ExtractPart.h"
 #include "platform/System.h"

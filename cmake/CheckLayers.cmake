@@ -1,0 +1,45 @@
+# Fails when a file includes a header of a layer above its own, or when the
+# engine includes an OS or toolkit header. Run as a test:
+#   cmake -DROOT=<source tree> -P cmake/CheckLayers.cmake
+# Each layer may include itself and the layers listed for it.
+cmake_minimum_required(VERSION 3.25)
+set(layer_text "text")
+set(layer_codec "codec;text")
+set(layer_platform "platform;text")
+set(layer_settings "settings;platform;text")
+set(layer_names "names;codec;platform;text")
+set(layer_mail "mail;names;codec;platform;text")
+set(layer_run "run;mail;names;codec;platform;text")
+set(layer_form "form;run;settings;mail;names;codec;platform;text")
+set(engine_layers text codec names mail run settings)
+# System headers that only platform/ and the front ends may use.
+set(os_header_pattern "^(windows|winsock2|unistd|fcntl|dirent|iconv|pthread|signal|termios|poll)\\.h$|^sys/|^Q[A-Za-z]+$|^Qt")
+
+if(NOT ROOT)
+  message(FATAL_ERROR "CheckLayers: -DROOT=<source tree> is needed")
+endif()
+
+set(faults "")
+foreach(layer text codec platform settings names mail run form)
+  file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/${layer}/*.h" "${ROOT}/${layer}/*.cpp")
+  foreach(file IN LISTS files)
+    file(STRINGS "${ROOT}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "#[ \t]*include[ \t]*\"([A-Za-z0-9_]+)/")
+        set(target_layer "${CMAKE_MATCH_1}")
+        if(NOT target_layer IN_LIST layer_${layer})
+          string(APPEND faults "  ${file}: ${line} (${layer} may include: ${layer_${layer}})\n")
+        endif()
+      elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>" AND layer IN_LIST engine_layers)
+        if(CMAKE_MATCH_1 MATCHES "${os_header_pattern}")
+          string(APPEND faults "  ${file}: ${line} (the engine uses the OS through platform/)\n")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(faults)
+  message(FATAL_ERROR "Includes that climb a layer:\n${faults}")
+endif()
+message(STATUS "Layers: every include stays below its layer")
