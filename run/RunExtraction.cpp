@@ -28,13 +28,24 @@ bool EndsWithExtension(const std::string& name, const std::string& dotted_ext) {
            AsciiLower(name.substr(name.size() - dotted_ext.size())) == dotted_ext;
 }
 
+// A file is taken up by the same test that counts it: its name ends in "."
+// + extension, whatever dots come before. Sets mail_base to the name without
+// that ending.
+bool IsMailFile(const std::string& name, const std::string& ext, std::string& mail_base) {
+    const std::string dotted = "." + ext;
+    if (!EndsWithExtension(name, dotted)) return false;
+    mail_base = name.substr(0, name.size() - dotted.size());
+    return true;
+}
+
 // A folder text that names no folder counts no mail; a folder that cannot be
 // read throws Failure with the OS's reason.
 std::int64_t CountTargetMails(const std::string& folder, const std::string& ext) {
     std::int64_t count = 0;
     if (!folder::IsFolder(folder)) return 0;
+    std::string base;
     for (const std::string& name : folder::ListFolder(folder, "*.*").names)
-        if (EndsWithExtension(name, "." + ext)) ++count;
+        if (IsMailFile(name, ext, base)) ++count;
     return count;
 }
 
@@ -82,17 +93,6 @@ bool OpenLog(RunHost& host, Reporter& reporter, const std::string& mail_folder) 
             return false;
         }
     }
-}
-
-// The extension test of a file taken up: the text after the first "." from
-// the second character on. Sets mail_base.
-bool IsMailFile(const std::string& name, const std::string& ext, std::string& mail_base) {
-    // UTF-8: a "." is never inside a multi-byte character, so byte 1 on is
-    // the second character on.
-    const std::size_t dot = name.find('.', 1);
-    if (dot == std::string::npos || AsciiLower(name.substr(dot + 1)) != ext) return false;
-    mail_base = name.substr(0, dot);
-    return true;
 }
 
 // Every entry of the folder in enumeration order, the ones whose kind could

@@ -30,25 +30,48 @@ std::string Summary(int mails, int extracted) {
            "個のファイルを抽出しました";
 }
 
-TEST(RunExtraction, TakesUpByTheTextAfterTheFirstDotButCountsByTheEnding) {
+TEST(RunExtraction, TakesUpEveryNameThatEndsInDotAndTheExtension) {
     MailRun run;
-    for (const char* n : {"a.eml", "B.EML", "a.b.eml", ".eml", "..eml", "c.txt", "emlx"})
+    for (const char* n : {"a.eml", "B.EML", "a.b.eml", ".eml", "..eml", "2024.01.15.Eml", "c.txt",
+                          "emlx", "eml"})
         AddPlainMail(run, n);
     run.Start();
-    EXPECT_EQ(run.window.ProgressMax(), 5.0f);  // every name ending in .eml
+    EXPECT_EQ(run.window.ProgressMax(), 6.0f);
     // in directory order: letters compared as capitals
     EXPECT_EQ(run.MailLines(), (std::vector<std::string>{"..eml(content-type情報なし)",
+                                                         ".eml(content-type情報なし)",
+                                                         "2024.01.15.Eml(content-type情報なし)",
+                                                         "a.b.eml(content-type情報なし)",
                                                          "a.eml(content-type情報なし)",
                                                          "B.EML(content-type情報なし)"}));
-    EXPECT_EQ(run.window.List().back(), Summary(3, 0));
+    EXPECT_EQ(run.window.List().back(), Summary(6, 0));
     EXPECT_EQ(run.form.last_run.outcome, RunOutcome::Completed);
 }
 
-TEST(RunExtraction, DotDotEmlHasTheBaseDot) {
-    MailRun run;
-    AddPlainMail(run, "..eml");
-    run.Start();
-    EXPECT_EQ(run.MailLines(), (std::vector<std::string>{"..eml(content-type情報なし)"}));
+// The output files are named from the name without its last four characters.
+TEST(RunExtraction, MailBaseIsTheNameWithoutDotAndExtension) {
+    const struct {
+        const char* mail;
+        bool rule_mt;
+        const char* file;
+    } cases[] = {
+        {"a.b.eml", true, "a.b_x.txt"},
+        {"Re.meeting.EML", true, "Re.meeting_x.txt"},
+        {".eml", true, "_x.txt"},
+        {"..eml", true, "._x.txt"},
+        {"a.b.eml", false, "x_a.b.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mail);
+        MailRun run;
+        run.window.Select(c.rule_mt ? Ctl::mt_o : Ctl::tm_o);
+        run.AddMail(c.mail, {"Content-Type: multipart/mixed; boundary=\"b1\"", "", "--b1",
+                             "Content-Type: text/plain; name=\"x.txt\"",
+                             "Content-Transfer-Encoding: base64", "", "aGVsbG8=", "--b1--"});
+        run.Start();
+        EXPECT_EQ(run.form.last_run.outcome, RunOutcome::Completed);
+        EXPECT_EQ(run.dir.Read(std::string(c.rule_mt ? "outemlMT/" : "outemlTM/") + c.file), "hello");
+    }
 }
 
 TEST(RunExtraction, LogHasItsNameAndExactLines) {
