@@ -26,9 +26,11 @@ inline constexpr ReportCode kUnexpected = 42;
 inline constexpr ReportCode kRun = 99;
 }  // namespace code
 
-// The codes an attachment can end with that mean it is cut or wrong.
-inline bool IsErrorEnding(ReportCode c) {
-    return c == code::kBodyUnterminated || c > code::kImportant;
+// The codes of a log line that mean something was cut or wrong; a completed
+// run with any such line says so in its exit status.
+inline bool IsErrorCode(ReportCode c) {
+    return c == code::kBodyUnterminated || c == code::kAbnormalChar ||
+           c == code::kNameExhausted || c == code::kBoundaryOverflow || c == code::kUnexpected;
 }
 
 }  // namespace mervola

@@ -26,11 +26,10 @@ void MailCommit::Notice(const std::string& text) {
 ReportCode MailCommit::EndWith(PartResult& part, const std::string& text, ReportCode code) {
     if (part.file) run_.output.Discard(*part.file);
     if (part.output_failed) {
-        run_.reporter.ReportAlways(part.head + text);
+        run_.reporter.ReportAlways(part.head + text, code);
     } else {
         run_.reporter.Report(part.head + text, code);
     }
-    ++run_.st.error_endings;
     ended_ = true;
     return code;
 }
@@ -81,11 +80,10 @@ ReportCode MailCommit::Part(PartResult&& part) {
                             std::to_string(st.extract_count) + ")",
                         true);
     run_.host.ShowProgress(st.mail_count);
-    if (IsErrorEnding(part.code)) ++st.error_endings;
     const std::string message = part.head + "[" + n.name + n.extension + "]->" + part.ending;
     const std::string path = sys::Join(st.out_folder, OutputFileName(naming_, n));
     if (part.output_failed) {
-        run_.reporter.ReportAlways(message, path);  // a full disk is seen at every level
+        run_.reporter.ReportAlways(message, part.code, path);  // a full disk is seen at every level
     } else {
         run_.reporter.Report(message, part.code, path);
     }

@@ -44,6 +44,11 @@ void Reporter::WriteLog(const std::string& line) {
     }
 }
 
+void Reporter::WriteCoded(const std::string& message, ReportCode code) {
+    WriteLog(message);
+    if (IsErrorCode(code)) ++error_lines_;
+}
+
 void Reporter::List(const std::string& message, const std::string& file) {
     if (file.empty()) {
         host_.AddListLine(message);
@@ -53,14 +58,15 @@ void Reporter::List(const std::string& message, const std::string& file) {
 }
 
 void Reporter::Report(const std::string& message, ReportCode code, const std::string& file) {
-    WriteLog(message);
+    WriteCoded(message, code);
     bool omitted = false;
     if (ListsMessage(level_, code, mail_count_, omitted)) List(message, file);
     if (omitted) host_.AddListLine("以下省略");
 }
 
-void Reporter::ReportAlways(const std::string& message, const std::string& file) {
-    WriteLog(message);
+void Reporter::ReportAlways(const std::string& message, ReportCode code,
+                            const std::string& file) {
+    WriteCoded(message, code);
     List(message, file);
 }
 

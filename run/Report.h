@@ -30,13 +30,19 @@ public:
 
     // Writes message to the log and, by report level and code, to kekka_list.
     void Report(const std::string& message, ReportCode code, const std::string& file = {});
-    // Writes message to the log and always to kekka_list (file: as for Report).
-    void ReportAlways(const std::string& message, const std::string& file = {});
+    // Writes message to the log and always to kekka_list (file: as for Report);
+    // code is only counted, as for Report.
+    void ReportAlways(const std::string& message, ReportCode code = code::kRun,
+                      const std::string& file = {});
+    // Lines written to the log with an error code (IsErrorCode).
+    std::int64_t ErrorLines() const { return error_lines_; }
     // Writes one line to the log only (the run's fixed lines).
     void WriteLog(const std::string& line);
 
 private:
     void List(const std::string& message, const std::string& file);
+    // WriteLog, counting a line of an error code that reached the log.
+    void WriteCoded(const std::string& message, ReportCode code);
 
     RunHost& host_;
     int level_;
@@ -44,6 +50,7 @@ private:
     TextWriter log_;
     std::string log_path_;
     int log_failure_ = 0;
+    std::int64_t error_lines_ = 0;
 };
 
 }  // namespace mervola

@@ -132,7 +132,7 @@ public:
 
 private:
     RunResult Result(RunOutcome outcome) const {
-        return {outcome, st_.mail_count, st_.extract_count, st_.error_endings};
+        return {outcome, st_.mail_count, st_.extract_count, reporter_.ErrorLines()};
     }
     RunResult AbortRun();
     // A failed log write ends the run as an abort does, after saying so.

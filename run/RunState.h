@@ -14,8 +14,6 @@ struct RunState {
     std::int64_t target_count = 0;
     std::string out_folder;
     CreatedNames created_names;
-    // Attachments that ended with an error code (cut, abnormal, refused).
-    std::int64_t error_endings = 0;
 };
 
 }  // namespace mervola

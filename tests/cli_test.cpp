@@ -16,6 +16,7 @@
 #include "frontends/console/CliMain.h"
 #include "frontends/console/CliOptions.h"
 #include "frontends/console/ConsoleHost.h"
+#include "mail/MailReader.h"
 #include "run/RunExtraction.h"
 #include "tests/support/TempDir.h"
 
@@ -131,7 +132,7 @@ TEST(Cli, AnAttachmentThatEndedWithAnErrorIsExitStatus3) {
     dir.Write("a.eml", test::CrLf({"Content-Type: multipart/mixed; boundary=b1", "", "--b1", "name=a.bin",
                                    "Content-Transfer-Encoding: base64", "", "QUJD"}));
     testing::internal::CaptureStdout();
-    EXPECT_EQ(RunCli({"--check", "0", dir.Path()}), kExitAttachmentErrors);
+    EXPECT_EQ(RunCli({"--check", "0", dir.Path()}), kExitErrorLines);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(dir.Read("outemlMT/a_a.bin"), "ABC");  // what was there is kept
     dir.Write("a.eml", test::CrLf({"Content-Type: multipart/mixed; boundary=b1", "", "--b1", "name=a.bin",
@@ -139,6 +140,49 @@ TEST(Cli, AnAttachmentThatEndedWithAnErrorIsExitStatus3) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(RunCli({"--yes", "--check", "0", dir.Path()}), kExitCompleted);
     testing::internal::GetCapturedStdout();
+}
+
+// Any log line with an error code makes a completed run exit 3, whatever
+// wrote it: the walker, a part's header, a mail that could not be read.
+TEST(Cli, AnyErrorLineOfTheLogIsExitStatus3) {
+    const std::vector<std::string> walker_too_deep = {
+        "Content-Type: multipart/mixed; boundary=b0", "", "x boundary=b1", "x boundary=b2",
+        "x boundary=b3", "x boundary=b4", "text"};
+    const std::vector<std::string> part_too_deep = {
+        "Content-Type: multipart/mixed; boundary=b0", "", "--b0",
+        "Content-Type: multipart/mixed; boundary=b1", "", "--b1",
+        "Content-Type: multipart/mixed; boundary=b2", "", "--b2",
+        "Content-Type: multipart/mixed; boundary=b3", "", "--b3",
+        "Content-Type: multipart/mixed; boundary=b4", "", "text"};
+    const std::vector<std::string> line_too_long = {
+        "Subject: " + std::string(MailReader::kMaxLine + 10, 'x'), "", "text"};
+    const struct {
+        const char* what;
+        const std::vector<std::string>& mail;
+        const char* line;  // the end of the line with the error code
+    } cases[] = {
+        {"walker", walker_too_deep, "->over new boundary!"},
+        {"part header", part_too_deep, "over new boundary!"},
+        {"unreadable mail", line_too_long, "(不明エラー)*6"},
+    };
+    for (const bool extended : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (extended ? " extended" : " strict"));
+            test::TempDir dir;
+            dir.Write("a.eml", test::CrLf(c.mail));
+            std::vector<std::string> args = {"--check", "0", "--report", "0"};
+            if (extended) args.push_back("--extended");
+            args.push_back(dir.Path());
+            testing::internal::CaptureStdout();
+            const int status = RunCli(args);
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(status, kExitErrorLines);
+            std::string log;
+            for (const std::string& n : dir.Names())
+                if (n.rfind("抽出結果", 0) == 0) log = local_text::Decode(dir.Read(n));
+            EXPECT_NE(log.find(std::string(c.line) + "\r\n"), std::string::npos) << log;
+        }
+    }
 }
 
 #ifndef _WIN32

@@ -91,7 +91,7 @@ Seen RunWith(int jobs, bool rule_mt, int stop_after_yields, bool extended = fals
     host.stop_after_yields = stop_after_yields;
     host.answers = {Answer::Yes};
     const RunResult r = RunExtraction(options, host);
-    Seen seen{r.outcome, r.mail_count, r.extract_count, r.error_endings, host.list, {}, host.boxes,
+    Seen seen{r.outcome, r.mail_count, r.extract_count, r.error_lines, host.list, {}, host.boxes,
               host.statuses, host.progress, {}, {}};
     // Paths differ between the two folders; the rest must not.
     const auto local = [&](std::string text) {

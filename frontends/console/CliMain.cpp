@@ -44,7 +44,7 @@ int RunCli(const std::vector<std::string>& args) {
     }
     switch (result.outcome) {
         case RunOutcome::Completed:
-            return result.error_endings > 0 ? kExitAttachmentErrors : kExitCompleted;
+            return result.error_lines > 0 ? kExitErrorLines : kExitCompleted;
         case RunOutcome::Aborted:
             return kExitStopped;
         default:

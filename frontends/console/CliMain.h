@@ -10,7 +10,7 @@ namespace mervola {
 inline constexpr int kExitCompleted = 0;
 inline constexpr int kExitNotStarted = 1;  // also: the log or standard output could not be written
 inline constexpr int kExitUsage = 2;
-inline constexpr int kExitAttachmentErrors = 3;  // completed; an attachment ended with an error code
+inline constexpr int kExitErrorLines = 3;  // completed; a log line carries an error code
 inline constexpr int kExitStopped = 130;
 
 // args without the program name (UTF-8).

@@ -18,8 +18,8 @@ const char* const kCliUsage =
     "  --yes       既存の出力フォルダに上書きする / write into an existing output folder\n"
     "終了コード / exit status:\n"
     "  0 完了 / completed   1 開始できない・書き込めない / not started, output or log not written\n"
-    "  2 使い方の誤り / bad usage   3 完了、ただし添付ファイルにエラーあり (25, 31, 32, 33, 42)\n"
-    "    / completed, but an attachment ended with an error code\n"
+    "  2 使い方の誤り / bad usage   3 完了、ただしログにエラーの行あり (25, 31, 32, 33, 42)\n"
+    "    / completed, but a log line carries an error code\n"
     "  130 中断 / stopped (Ctrl+C, SIGTERM, SIGHUP)\n";
 
 namespace {
