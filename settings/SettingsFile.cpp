@@ -25,12 +25,17 @@ const std::string kRateKey = "CompRate=";
 const std::string kLevelKey = "ReportLebel=";
 const std::string kExtendedKey = "ExtendedMode=";
 
-std::string ReadWhole(const std::string& path) {
+// The file's bytes, at most one past kMaxSettingsBytes.
+std::string ReadBounded(const std::string& path) {
     InputFile in;
     in.Open(path);
     std::string bytes;
     char buffer[4096];
-    while (const std::size_t n = in.Read(buffer, sizeof buffer)) bytes.append(buffer, n);
+    while (bytes.size() <= kMaxSettingsBytes) {
+        const std::size_t n = in.Read(buffer, sizeof buffer);
+        if (n == 0) break;
+        bytes.append(buffer, n);
+    }
     return bytes;
 }
 
@@ -73,7 +78,7 @@ ReadSettings ReadSettingsFile(const std::string& path) {
     ReadSettings read;
     std::string bytes;
     try {
-        bytes = ReadWhole(path);
+        bytes = ReadBounded(path);
     } catch (const Failure&) {
         return read;  // also the first start, before any run saved the file
     }
@@ -82,6 +87,7 @@ ReadSettings ReadSettingsFile(const std::string& path) {
 
 ReadSettings ParseSettings(std::string_view bytes) {
     ReadSettings read;
+    if (bytes.size() > kMaxSettingsBytes || bytes.find('\0') != std::string_view::npos) return read;
     const std::vector<std::string> fields = SettingsFields(local_text::Decode(bytes));
 
     auto field = fields.begin();

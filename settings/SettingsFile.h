@@ -2,6 +2,7 @@
 // "key=value" line each under the section line, in the platform's text encoding.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,12 @@ struct ReadSettings {
     std::optional<std::string> extended;
 };
 
+// The file is a few hundred bytes; past this (a folder path at its longest
+// fits many times) it is read no further and is invalid.
+inline constexpr std::size_t kMaxSettingsBytes = std::size_t{128} << 10;
+
+// A file longer than kMaxSettingsBytes, or with a NUL in it, is invalid
+// whatever it holds: nothing of it is taken.
 ReadSettings ReadSettingsFile(const std::string& path);
 // The same over the file's bytes, as read from it.
 ReadSettings ParseSettings(std::string_view bytes);

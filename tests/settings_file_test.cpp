@@ -14,6 +14,7 @@
 #include "platform/Codepage.h"
 #include "platform/System.h"
 #include "settings/SettingsFields.h"
+#include "settings/SettingsFile.h"
 #include "tests/support/ScriptedWindow.h"
 #include "tests/support/TempDir.h"
 
@@ -138,6 +139,18 @@ TEST(LoadSettings, SetsTheControlsFromTheFile) {
          {"D:\\q, r", Ctl::eml_o, Ctl::mt_o, Ctl::s50_o, 1}, false},
         {"Japanese folder", WithSection({"MailPathName=D:\\メール\\受信", "FileNamingRule=0"}),
          {"D:\\メール\\受信", Ctl::eml_o, Ctl::mt_o, Ctl::s50_o, 1}, false},
+        {"a NUL in the folder: nothing is taken",
+         WithSection({std::string("MailPathName=D:\\a") + '\0' + "b", "FileNamingRule=0"}), kInitial,
+         true},
+        {"a file of the longest length is read",
+         WithSection({"FileNamingRule=0",
+                      "MailPathName=D:\\" + std::string(kMaxSettingsBytes - 100, 'x'),
+                      "MailPathName=D:\\y"}),
+         {"D:\\y", Ctl::eml_o, Ctl::mt_o, Ctl::s50_o, 1}, false},
+        {"a longer file: nothing is taken",
+         WithSection({"FileNamingRule=0", "MailPathName=D:\\" + std::string(kMaxSettingsBytes, 'x'),
+                      "MailPathName=D:\\y"}),
+         kInitial, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
