@@ -2,7 +2,9 @@
 
 #include "mail/ExtractPart.h"
 #include "platform/System.h"
+#include "text/ControlCharacters.h"
 #include "text/TextUtil.h"
+#include "text/Utf8.h"
 
 namespace mervola {
 
@@ -59,9 +61,15 @@ bool ChooseCounter(const MailNaming& m, const CreatedNames& created, OutputName&
 }
 
 bool HoldsBadCharacter(const OutputName& n) {
-    for (const std::string* part : {&n.name, &n.extension})
-        for (const char c : *part)
-            if (IsBadCharacter(c)) return true;
+    for (const std::string* part : {&n.name, &n.extension}) {
+        for (std::size_t i = 0; i < part->size();) {
+            char32_t cp = 0;
+            const std::size_t length = utf8::SequenceLength(*part, i, &cp);
+            if (length == 1 ? IsBadCharacter((*part)[i]) : IsC1Control(cp) || IsBidiControl(cp))
+                return true;
+            i += length;
+        }
+    }
     return false;
 }
 

@@ -49,7 +49,8 @@ bool NameTaken(const MailNaming& m, const CreatedNames& created, const OutputNam
 // Sets the first free counter; false when all 255 are taken.
 bool ChooseCounter(const MailNaming& m, const CreatedNames& created, OutputName& n);
 // A name, counter or extension the file system must never see: NUL, a control
-// character (DEL too), or one of \ / : * ? " < > |.
+// character (DEL, C1 controls and the bidirectional controls too), or one of
+// \ / : * ? " < > |.
 bool HoldsBadCharacter(const OutputName& n);
 // Registers n, just given to a file, for this mail and for the run.
 void RegisterName(MailNaming& m, CreatedNames& created, const OutputName& n);

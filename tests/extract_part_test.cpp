@@ -357,6 +357,19 @@ TEST(ExtractPart, HostileNamesStayInsideTheOutputFolder) {
         {std::string("name=\"a\0b.gif\"", 14), "m_untitled(0).jpg", "[untitled(0).jpg]"},
         {"name=\"a.x|y\"", "m_untitled(0).jpg", "[untitled(0).jpg]"},
         {"name=\"a.x<y>\"", "m_untitled(0).jpg", "[untitled(0).jpg]"},
+        // Bidirectional and C1 controls, from UTF-8 words.
+        {"name=\"=?utf-8?q?invoice=E2=80=AEtxt.exe?=\"", "m_untitled(0).jpg", "[untitled(0).jpg]"},
+        {"name=\"=?utf-8?q?a=E2=80=8Eb.gif?=\"", "m_untitled(0).jpg", "[untitled(0).jpg]"},
+        {"name=\"=?utf-8?q?a=E2=80=8Fb.gif?=\"", "m_untitled(0).jpg", "[untitled(0).jpg]"},
+        {"name=\"=?utf-8?q?a=E2=80=AAb.gif?=\"", "m_untitled(0).jpg", "[untitled(0).jpg]"},
+        {"name=\"=?utf-8?q?a=E2=81=A6b.gif?=\"", "m_untitled(0).jpg", "[untitled(0).jpg]"},
+        {"name=\"=?utf-8?q?a.g=E2=81=A9if?=\"", "m_untitled(0).jpg", "[untitled(0).jpg]"},
+        {"name=\"=?utf-8?q?a=C2=9Bb.gif?=\"", "m_untitled(0).jpg", "[untitled(0).jpg]"},
+        {"name=\"=?utf-8?q?a=C2=80b.gif?=\"", "m_untitled(0).jpg", "[untitled(0).jpg]"},
+        // Their neighbours are letters like any other.
+        {"name=\"=?utf-8?q?a=E2=80=8Db.gif?=\"", "m_a\u200Db.gif", "[a\u200Db.gif]"},
+        {"name=\"=?utf-8?q?a=E2=80=AFb.gif?=\"", "m_a\u202Fb.gif", "[a\u202Fb.gif]"},
+        {"name=\"=?utf-8?q?a=C2=A0b.gif?=\"", "m_a\u00A0b.gif", "[a\u00A0b.gif]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name_line);

@@ -24,6 +24,10 @@ TEST(VisibleControls, ControlsInCaretFormEverythingElseKept) {
         {"the caret itself and the other printables", "^ ~ !", "^ ~ !"},
         {"UTF-8 kept byte for byte", "抽出結果\u00E4\U0001F600ｱ", "抽出結果\u00E4\U0001F600ｱ"},
         {"broken UTF-8 kept too", "a\xC3" "b\xFF\x80", "a\xC3" "b\xFF\x80"},
+        {"C1 CSI as the terminal shows its byte", "a\u009B2Jb", "aM-^[2Jb"},
+        {"the first and the last C1 control", "\u0080\u009F", "M-^@M-^_"},
+        {"the character after the C1 controls kept", "\u00A0\u00FF", "\u00A0\u00FF"},
+        {"bidi controls are no terminal commands: kept", "a\u202Eb", "a\u202Eb"},
         {"empty", "", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(VisibleControls(c.text), c.shown) << c.what;
