@@ -1,16 +1,15 @@
 #include "run/SizeCheck.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/Failure.h"
 #include "platform/Folder.h"
 #include "platform/System.h"
 #include "run/PercentFormat.h"
+#include "run/SubstringMatcher.h"
 #include "text/TextUtil.h"
 
 namespace mervola {
@@ -42,47 +41,45 @@ bool BaseOfCheckedName(const std::string& lower_name, std::string& base) {
 
 std::string Unreadable(const Failure& e) { return "(不明エラー)*" + std::to_string(e.Number()); }
 
-// The output folder listed once, with every file found under the bases its
-// name can match: MT "base_*" (the text before any "_"), TM "*_base.*" (the
-// text between any "_" and a later "."). Bases are ASCII lower case, as the
-// patterns compare.
+// Whether base holds a character the listing's pattern would take as a wildcard.
+bool HoldsWildcard(const std::string& base) { return base.find_first_of("*?") != std::string::npos; }
+
+// The output folder listed once, with the files each mail's pattern matches:
+// MT "base_*" (the name begins with base + "_"), TM "*_base.*" (the name
+// holds "_" + base + "."). Bases are ASCII lower case, as the patterns
+// compare. Every base is looked for in one pass over each name, so the cost
+// grows with the names' bytes, not with the ways a name can be cut.
 class OutputIndex {
 public:
-    OutputIndex(std::string folder, std::vector<std::string> names)
-        : folder_(std::move(folder)), names_(std::move(names)), lengths_(names_.size()) {
+    // bases: one per mail file of the folder, none for a file not checked.
+    OutputIndex(std::string folder, std::vector<std::string> names,
+                const std::vector<std::optional<std::string>>& bases, bool rule_mt)
+        : folder_(std::move(folder)), names_(std::move(names)), lengths_(names_.size()),
+          matches_(bases.size()) {
+        // A NUL is in no file name: in front of the name it anchors MT's pattern.
+        const std::string start = rule_mt ? std::string(1, '\0') : "";
+        SubstringMatcher matcher;
+        for (std::size_t m = 0; m < bases.size(); ++m) {
+            if (!bases[m] || HoldsWildcard(*bases[m])) continue;
+            matcher.Add(rule_mt ? start + *bases[m] + "_" : "_" + *bases[m] + ".", m);
+        }
+        matcher.Build();
         for (std::size_t f = 0; f < names_.size(); ++f) {
-            const std::string lower = AsciiLower(names_[f]);
-            for (std::size_t u = lower.find('_'); u != std::string::npos; u = lower.find('_', u + 1)) {
-                mt_[lower.substr(0, u)].push_back(f);
-                for (std::size_t d = lower.find('.', u + 1); d != std::string::npos;
-                     d = lower.find('.', d + 1)) {
-                    std::string base = lower.substr(u + 1, d - u - 1);
-                    std::vector<std::size_t>& files = tm_[base];
-                    if (files.empty() || files.back() != f) files.push_back(f);
-                }
-            }
+            matcher.Find(start + AsciiLower(names_[f]), [&](std::size_t m) {
+                // One name can hold "_" + base + "." more than once.
+                if (matches_[m].empty() || matches_[m].back() != f) matches_[m].push_back(f);
+            });
         }
     }
 
-    // The files the pattern of base matches, each once, in listing order.
-    std::vector<std::size_t> Matches(const std::string& base, bool rule_mt) const {
-        if (base.find_first_of("*?") != std::string::npos) {
-            // A wildcard character in the mail's own name: match it as a pattern.
-            const std::string pattern = rule_mt ? base + "_*" : "*_" + base + ".*";
-            std::vector<std::size_t> found;
-            for (std::size_t f = 0; f < names_.size(); ++f)
-                if (folder::WildcardMatch(names_[f], pattern)) found.push_back(f);
-            return found;
-        }
-        const auto& index = rule_mt ? mt_ : tm_;
-        const auto it = index.find(base);
-        if (it == index.end()) return {};
-        std::vector<std::size_t> found = it->second;
-        if (!rule_mt) {
-            // One file can hold "_" + base + "." more than once.
-            std::sort(found.begin(), found.end());
-            found.erase(std::unique(found.begin(), found.end()), found.end());
-        }
+    // The files the pattern of mail m's base matches, each once, in listing order.
+    std::vector<std::size_t> Matches(std::size_t m, const std::string& base, bool rule_mt) const {
+        if (!HoldsWildcard(base)) return matches_[m];
+        // A wildcard character in the mail's own name: match it as a pattern.
+        const std::string pattern = rule_mt ? base + "_*" : "*_" + base + ".*";
+        std::vector<std::size_t> found;
+        for (std::size_t f = 0; f < names_.size(); ++f)
+            if (folder::WildcardMatch(names_[f], pattern)) found.push_back(f);
         return found;
     }
 
@@ -96,9 +93,20 @@ private:
     std::string folder_;
     std::vector<std::string> names_;
     std::vector<std::optional<std::int64_t>> lengths_;
-    std::unordered_map<std::string, std::vector<std::size_t>> mt_;
-    std::unordered_map<std::string, std::vector<std::size_t>> tm_;
+    std::vector<std::vector<std::size_t>> matches_;
 };
+
+// The base of a file the check compares (its lower-cased name ends in the
+// extension and something is left before the last four characters).
+std::optional<std::string> CheckedBase(const std::string& name, const std::string& extension) {
+    const std::string lower = AsciiLower(name);
+    if (lower.size() < extension.size() ||
+        lower.compare(lower.size() - extension.size(), extension.size(), extension) != 0)
+        return std::nullopt;
+    std::string base;
+    if (!BaseOfCheckedName(lower, base)) return std::nullopt;
+    return base;
+}
 
 class SizeCheck {
 public:
@@ -107,14 +115,8 @@ public:
         : options_(options), st_(st), reporter_(reporter), host_(host), outputs_(outputs),
           threshold_(Threshold(options.check_percent)) {}
 
-    void CheckMailFile(const std::string& name) {
-        const std::string& extension = options_.extension;
-        const std::string lower = AsciiLower(name);
-        if (lower.size() < extension.size() ||
-            lower.compare(lower.size() - extension.size(), extension.size(), extension) != 0)
-            return;
-        std::string base;
-        if (!BaseOfCheckedName(lower, base)) return;
+    // Mail m of the folder, named name, with its base.
+    void CheckMailFile(std::size_t m, const std::string& name, const std::string& base) {
 
         std::int64_t mail_size = 0;
         try {
@@ -125,7 +127,7 @@ public:
         }
 
         std::int64_t extracted = 0;
-        for (const std::size_t f : outputs_.Matches(base, options_.rule_mt)) {
+        for (const std::size_t f : outputs_.Matches(m, base, options_.rule_mt)) {
             host_.SetStatus("チェック中(" + std::to_string(st_.mail_count) + "->" +
                                 std::to_string(st_.extract_count) + ")",
                             true);
@@ -180,11 +182,14 @@ void RunSizeCheck(const RunOptions& options, RunState& st, Reporter& reporter, R
         reporter.ReportAlways(st.out_folder + "->[size]" + Unreadable(e));
         files.clear();
     }
-    OutputIndex index(st.out_folder, std::move(outputs));
+    std::vector<std::optional<std::string>> bases;
+    bases.reserve(files.size());
+    for (const std::string& name : files) bases.push_back(CheckedBase(name, options.extension));
+    OutputIndex index(st.out_folder, std::move(outputs), bases, options.rule_mt);
     SizeCheck check(options, st, reporter, host, index);
-    for (const std::string& name : files) {
+    for (std::size_t m = 0; m < files.size(); ++m) {
         ++st.mail_count;
-        check.CheckMailFile(name);
+        if (bases[m]) check.CheckMailFile(m, files[m], *bases[m]);
         host.KeepAlive();
     }
 

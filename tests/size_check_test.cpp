@@ -12,6 +12,7 @@
 #include "run/PercentFormat.h"
 #include "form/f_main.h"
 #include "platform/Codepage.h"
+#include "platform/Folder.h"
 #include "platform/System.h"
 #include "tests/support/Base64Text.h"
 #include "tests/support/MailRun.h"
@@ -228,6 +229,39 @@ TEST(RunSizeCheck, SizesBeyond2GiB) {
     run.Run();
     EXPECT_EQ(run.List(),
               std::vector<std::string>{"big.eml->[size]3221225472->1073741824(33.3%)"});
+}
+
+// Names cut many ways ("_" and "." again and again) match as the listing's
+// patterns match them, each file once per mail.
+TEST(RunSizeCheck, NamesFullOfUnderscoresAndDotsMatchAsThePatternsDo) {
+    const std::vector<std::string> mails = {"a.eml", "a_b.eml", "_.eml", "..eml", ".eml",
+                                            "x.y.eml", "B.EML", "_._.eml", "a._.eml"};
+    const std::vector<std::string> outputs = {
+        "_._._._.1.x", "a_b_.c", "a__x.bin", "x_a.b.c", "._..x", "y_x.y.z", "a_x.y_b.q",
+        "A_Q.bin", "q_B.bin", "__.x", "_._._.", "a._._a._.x", "b_a_b.a_b.c", "x_.y"};
+    for (const Ctl rule : {Ctl::mt_o, Ctl::tm_o}) {
+        SCOPED_TRACE(rule == Ctl::mt_o ? "MT" : "TM");
+        CheckRun run(Ctl::s70_o, rule);
+        for (const std::string& m : mails) run.Mail(m, 40000);
+        for (std::size_t i = 0; i < outputs.size(); ++i) run.Out(outputs[i], std::size_t{1} << i);
+        run.Run();
+        std::vector<std::string> expected;
+        for (const std::string& m : mails) {
+            std::string base = m.substr(0, m.size() - 4);
+            std::transform(base.begin(), base.end(), base.begin(),
+                           [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
+            const std::string pattern = rule == Ctl::mt_o ? base + "_*" : "*_" + base + ".*";
+            std::int64_t total = 0;
+            for (std::size_t i = 0; i < outputs.size(); ++i)
+                if (folder::WildcardMatch(outputs[i], pattern)) total += std::int64_t{1} << i;
+            expected.push_back(m + "->[size]40000->" + std::to_string(total) + "(" +
+                               FormatPercent(static_cast<float>(total / 40000.0), 1) + ")");
+        }
+        std::vector<std::string> listed = run.List();
+        std::sort(listed.begin(), listed.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected);
+    }
 }
 
 // A whole run: the check follows the summary, its lines reach the list at
