@@ -3,8 +3,10 @@
 #include "mail/ExtractPart.h"
 #include "mail/HeaderParams.h"
 #include "mail/HeaderValue.h"
+#include "mail/MailReader.h"
 #include "names/NameWords.h"
 #include "names/ParamName.h"
+#include "platform/Failure.h"
 #include "text/TextUtil.h"
 
 namespace mervola {
@@ -55,9 +57,25 @@ void PartNameReader::Decide(const std::string& cut) {
 
 void PartNameReader::FinishFolded() {
     bool open = false;
-    const std::string cut = CutNameValue(*folded_, open);
+    const std::string cut = CutNameValue(folded_->value, open);
     folded_.reset();
     Decide(cut);
+}
+
+// The same test as CutNameValue's, over the new text only.
+bool PartNameReader::Continue(std::string_view text) {
+    Folded& f = *folded_;
+    if (f.value.size() + text.size() > MailReader::kMaxLine)
+        throw Failure(kFailValueRange, "folded name too long");
+    f.value += text;
+    const bool quoted = f.value[0] == '"';
+    const std::size_t end = f.value.find(quoted ? '"' : ';', f.scanned);
+    if (end != std::string::npos) return false;
+    f.scanned = f.value.size();
+    if (quoted) return true;
+    const std::size_t last = text.find_last_not_of(" \t");
+    if (last != std::string_view::npos) f.text_end = f.value.size() - text.size() + last + 1;
+    return f.text_end >= 2 && std::string_view(f.value).substr(f.text_end - 2, 2) == "?=";
 }
 
 void PartNameReader::Line(std::string_view text, std::string_view raw) {
@@ -71,10 +89,7 @@ void PartNameReader::Line(std::string_view text, std::string_view raw) {
     }
     if (folded_) {
         if (BeginsWithBlank(text)) {
-            *folded_ += text;
-            bool open = false;
-            CutNameValue(*folded_, open);
-            if (!open) FinishFolded();
+            if (!Continue(text)) FinishFolded();
             return;
         }
         FinishFolded();
@@ -86,7 +101,8 @@ void PartNameReader::Line(std::string_view text, std::string_view raw) {
     bool open = false;
     const std::string cut = CutNameValue(value, open);
     if (open) {
-        folded_ = std::string(value);
+        const std::size_t last = value.find_last_not_of(" \t");
+        folded_ = Folded{std::string(value), 1, last == std::string_view::npos ? 0 : last + 1};
     } else {
         Decide(cut);
     }

@@ -8,6 +8,7 @@
 // disposition's filename first, raw 8-bit names read as UTF-8 where they are.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,9 @@ class PartNameReader {
 public:
     explicit PartNameReader(bool extended) : extended_(extended) {}
 
-    // One header line of the part: its text (UTF-8) and its bytes as the mail holds them.
+    // One header line of the part: its text (UTF-8) and its bytes as the mail
+    // holds them. Throws Failure(kFailValueRange) when a folded name grows
+    // past the bound of a line.
     void Line(std::string_view text, std::string_view raw);
 
     struct Name {
@@ -35,10 +38,20 @@ private:
     void FinishFolded();
     Name FromHeaders() const;
 
+    // Strict: a value that runs on over the next lines, from after "name=".
+    // Each line is looked at once: scanned is how far the value was searched
+    // for its end, text_end where it ends without its trailing blanks.
+    struct Folded {
+        std::string value;
+        std::size_t scanned = 1;
+        std::size_t text_end = 0;
+    };
+    // Takes the next line's text into the folded value; whether it is still open.
+    bool Continue(std::string_view text);
+
     bool extended_;
     Name name_;
-    // Strict: a value that runs on over the next line, from after "name=".
-    std::optional<std::string> folded_;
+    std::optional<Folded> folded_;
     // Extended: the raw header fields, unfolded.
     std::vector<std::string> fields_;
 };

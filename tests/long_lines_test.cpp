@@ -176,6 +176,41 @@ TEST(LongLines, LineOutsideABodyPastTheBoundIsFailure6ForItsMail) {
     }
 }
 
+// A name folded over many lines is bounded as one line is: past the bound
+// its mail fails with failure 6.
+TEST(LongLines, AFoldedNamePastTheBoundIsFailure6ForItsMail) {
+    const std::string piece(kMax / 16, 'x');
+    const std::string word = "=?utf-8?q?" + std::string(kMax / 16, 'x') + "?=";
+    const auto folded = [&](const std::string& first, const std::string& next, std::size_t lines) {
+        Lines l = {kHead[0], "", "--b1", "Content-Type: application/octet-stream; name=" + first};
+        for (std::size_t i = 0; i < lines; ++i) l.push_back(" " + next);
+        for (const char* tail : {"Content-Transfer-Encoding: base64", "", "QUJD", "--b1--"})
+            l.push_back(tail);
+        return l;
+    };
+    struct Case {
+        const char* what;
+        Lines lines;
+        bool failed;
+    };
+    const std::vector<Case> cases = {
+        {"a quote that never closes", folded("\"" + piece, piece, 16), true},
+        {"encoded words without quotes", folded(word, word, 16), true},
+        {"a quote that closes within the bound", folded("\"" + piece, piece, 14), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scan scan(test::CrLf(c.lines));
+        ASSERT_FALSE(scan.sink.events.empty());
+        if (c.failed) {
+            EXPECT_EQ(scan.First().text, "m.eml(0000003)->" + kFailure6);
+            EXPECT_EQ(scan.First().code, code::kUnexpected);
+        } else {
+            EXPECT_FALSE(scan.First().text.ends_with(kFailure6)) << scan.First().text.substr(0, 100);
+        }
+    }
+}
+
 TEST(LongLines, RunReportsALongHeaderLineAndExtractsTheNextMail) {
     test::MailRun run;
     const std::string data = test::NoiseBytes(3'000'000);

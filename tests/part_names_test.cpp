@@ -62,6 +62,8 @@ TEST(PartNames, EveryModeReadsTodaysEncodedWords) {
         {"a folded line is still a header line", {"Content-Type: application/pdf; name=\"" + kWord1, " " + kWord3 + "\"; x=1",
                                                    " Content-Transfer-Encoding: base64"}, "見積書_20.pdf"},
         {"the text around a word stays", {"name=\"x" + kWord3 + "\"", kB64}, "x.pdf"},
+        {"a blank line inside a folded value", {"name=" + kWord1, "   ", " " + kWord3, kB64}, "見積書_20.pdf"},
+        {"the quote closes two lines on", {"name=\"a;", " b", " c.txt\"; x=\"", kB64}, "a; b c.txt"},
         {"a character outside CP932", {"name=\"=?UTF-8?B?Y2Fmw6kg8J+Ygi50eHQ=?=\"", kB64}, "café 😂.txt"},
         {"an undecodable name goes untitled", {"Content-Type: image/gif; name=\"=?x-unknown?B?YWJj?=\"", kB64}, "untitled(0).gif"},
         {"an undecodable name is still the first one", {"name=\"=?utf-8?B?/w==?=\"", "name=\"later.txt\"", kB64}, "untitled(0)"},
