@@ -15,6 +15,7 @@
 #include "run/Report.h"
 #include "run/RunState.h"
 #include "run/SizeCheck.h"
+#include "run/StopRequest.h"
 #include "text/TextUtil.h"
 
 namespace mervola {
@@ -172,14 +173,10 @@ bool Run::ReadMails(folder::Listing&& files, RunResult& ended) {
 
     const std::unique_ptr<MailScanner> scanner = MakeMailScanner(jobs, output, options_, host_);
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        if (host_.StopRequested()) {
-            if (host_.Ask("処理を中断しますか", Buttons::YesNo, Icon::None, kAppTitle) ==
-                Answer::Yes) {
-                scanner->Cancel();
-                ended = AbortRun();
-                return false;
-            }
-            host_.ClearStopRequest();
+        if (StopConfirmed(host_)) {
+            scanner->Cancel();
+            ended = AbortRun();
+            return false;
         }
         if (jobs[i].is_mail) {
             ++st_.mail_count;
@@ -248,7 +245,11 @@ RunResult Run::Go() {
                          std::to_string(st_.extract_count) + "個のファイルを抽出しました",
                      code::kRun);
     const RunResult extracted = Result(RunOutcome::Completed);
-    if (options_.check_percent != 0) RunSizeCheck(options_, st_, reporter_, host_);
+    if (options_.check_percent != 0 && !RunSizeCheck(options_, st_, reporter_, host_)) {
+        if (LogFailed()) return Result(RunOutcome::Failed);
+        host_.EnableStart(true);
+        return AbortRun();
+    }
     if (LogFailed()) return Result(RunOutcome::Failed);
 
     host_.EnableStart(true);

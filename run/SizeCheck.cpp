@@ -9,6 +9,7 @@
 #include "platform/Folder.h"
 #include "platform/System.h"
 #include "run/PercentFormat.h"
+#include "run/StopRequest.h"
 #include "run/SubstringMatcher.h"
 #include "text/TextUtil.h"
 
@@ -163,7 +164,7 @@ private:
 
 }  // namespace
 
-void RunSizeCheck(const RunOptions& options, RunState& st, Reporter& reporter, RunHost& host) {
+bool RunSizeCheck(const RunOptions& options, RunState& st, Reporter& reporter, RunHost& host) {
     const std::string percent = FormatPercent(Threshold(options.check_percent), 0);
     st.mail_count = 0;
     st.extract_count = 0;
@@ -188,12 +189,14 @@ void RunSizeCheck(const RunOptions& options, RunState& st, Reporter& reporter, R
     OutputIndex index(st.out_folder, std::move(outputs), bases, options.rule_mt);
     SizeCheck check(options, st, reporter, host, index);
     for (std::size_t m = 0; m < files.size(); ++m) {
+        if (StopConfirmed(host)) return false;
         ++st.mail_count;
         if (bases[m]) check.CheckMailFile(m, files[m], *bases[m]);
         host.KeepAlive();
     }
 
     reporter.WriteLog("＜チェック終了(" + percent + ")＞");
+    return true;
 }
 
 }  // namespace mervola

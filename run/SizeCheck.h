@@ -8,6 +8,8 @@
 
 namespace mervola {
 
-void RunSizeCheck(const RunOptions& options, RunState& st, Reporter& reporter, RunHost& host);
+// False when a confirmed stop ended the check before its last file (its end
+// line is not written: the run is aborted).
+bool RunSizeCheck(const RunOptions& options, RunState& st, Reporter& reporter, RunHost& host);
 
 }  // namespace mervola

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "run/PercentFormat.h"
+#include "run/RunExtraction.h"
 #include "form/f_main.h"
 #include "platform/Codepage.h"
 #include "platform/Folder.h"
 #include "platform/System.h"
 #include "tests/support/Base64Text.h"
 #include "tests/support/MailRun.h"
+#include "tests/support/RecordingHost.h"
 #include "tests/support/ScriptedWindow.h"
 #include "tests/support/TempDir.h"
 
@@ -261,6 +263,51 @@ TEST(RunSizeCheck, NamesFullOfUnderscoresAndDotsMatchAsThePatternsDo) {
         std::sort(listed.begin(), listed.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(listed, expected);
+    }
+}
+
+// A host whose stop is requested while the check goes, after its first file.
+struct StopInTheCheck : test::RecordingHost {
+    bool stop = false;
+    int keep_alives = 0;
+    void KeepAlive() override {
+        if (++keep_alives == 1) stop = true;
+    }
+    bool StopRequested() override { return stop; }
+    void ClearStopRequest() override { stop = false; }
+};
+
+// A confirmed stop ends the check before its next file, as a stop between
+// mails ends the run; a declined one lets it finish.
+TEST(RunSizeCheck, AStopRequestedDuringTheCheckIsLookedAt) {
+    for (const Answer answer : {Answer::Yes, Answer::No}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "Yes" : "No");
+        TempDir dir;
+        for (const char* n : {"a.eml", "b.eml", "c.eml"})
+            dir.Write(n, test::CrLf({"Subject: x", "", std::string(40000, 'x')}));
+        StopInTheCheck host;
+        host.answers = {answer};
+        RunOptions options;
+        options.mail_folder = dir.Path();
+        options.extension = "eml";
+        options.check_percent = 50;
+        const RunResult result = RunExtraction(options, host);
+        std::string log;
+        for (const std::string& n : dir.Names())
+            if (n.rfind("抽出結果", 0) == 0) log = local_text::Decode(dir.Read(n));
+        const std::string first = "a.eml->[size]";
+        EXPECT_NE(log.find("＜チェック開始(50%)＞\r\n" + first), std::string::npos) << log;
+        if (answer == Answer::Yes) {
+            EXPECT_EQ(result.outcome, RunOutcome::Aborted);
+            EXPECT_TRUE(log.ends_with("＜中断＞\r\n処理を中断しました\r\n")) << log;
+            EXPECT_EQ(log.find("b.eml->[size]"), std::string::npos) << log;
+            EXPECT_EQ(host.boxes.back(), "処理を中断しますか");
+        } else {
+            EXPECT_EQ(result.outcome, RunOutcome::Completed);
+            EXPECT_NE(log.find("c.eml->[size]"), std::string::npos) << log;
+            EXPECT_NE(log.find("＜チェック終了(50%)＞"), std::string::npos) << log;
+            EXPECT_EQ(host.boxes.back(), "完了しました。");
+        }
     }
 }
 
