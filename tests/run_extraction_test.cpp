@@ -441,6 +441,13 @@ TEST(RunExtraction, ALogIsNeverWrittenOver) {
 #ifndef _WIN32
 #include <sys/stat.h>
 
+#include <csignal>
+#include <memory>
+
+#include "platform/Folder.h"
+#include "run/DiskOutputFolder.h"
+#include "tests/support/ChildProcess.h"
+
 namespace mervola {
 namespace {
 
@@ -453,6 +460,34 @@ TEST(RunExtraction, APipeNamedLikeAMailIsReportedAndPassed) {
     run.Start();
     EXPECT_EQ(run.MailLines(), (std::vector<std::string>{"b.eml(不明エラー)*" + std::to_string(ENOTSUP),
                                                          "c.eml(content-type情報なし)"}));
+}
+
+// A run killed while it wrote leaves files under temporary names (more were
+// open at once than are kept unnamed); the next run into that output folder
+// removes them, and the folder holds only that run's attachments.
+TEST(RunExtraction, WhatAKilledRunLeftIsRemovedByTheNextRun) {
+    MailRun run;
+    run.AddMail("a.eml", {"Content-Type: multipart/mixed; boundary=b1", "", "--b1",
+                          "Content-Type: x/y; name=x.bin", "Content-Transfer-Encoding: base64", "", "QUJD", "--b1--"});
+    const std::string out = run.OutFolder();
+    ASSERT_NO_THROW(folder::CreateFolder(out));
+    const int killed = test::InChild([&] {
+        DiskOutputFolder output(out);
+        std::vector<std::unique_ptr<PartFile>> files;
+        for (int i = 0; i < 300; ++i) {
+            files.push_back(output.Begin());
+            files.back()->Write("cut", 3);
+        }
+        ::raise(SIGKILL);  // no destructor runs
+        return 0;
+    });
+    ASSERT_TRUE(WIFSIGNALED(killed));
+    ASSERT_FALSE(run.dir.Names("outemlMT").empty()) << "the killed run left nothing to remove";
+    run.window.answers = {Answer::Yes};  // the output folder exists
+    run.Start();
+    EXPECT_EQ(run.form.last_run.outcome, RunOutcome::Completed);
+    EXPECT_EQ(run.dir.Names("outemlMT"), std::vector<std::string>{"a_x.bin"});
+    EXPECT_EQ(run.dir.Read("outemlMT/a_x.bin"), "ABC");
 }
 
 }  // namespace
