@@ -379,60 +379,42 @@ TEST(RunExtraction, AFolderThatCannotBeReadSaysWhy) {
 #endif
 
 #include <algorithm>
-#include <ctime>
 
 namespace mervola {
 namespace {
 
-// The log's names for this second and the next few, as the run makes them.
-std::vector<std::string> LogNamesFromNow(int seconds) {
-    std::vector<std::string> names;
-    const std::time_t now = std::time(nullptr);
-    for (int k = 0; k < seconds; ++k) {
-        const std::time_t t = now + k;
-        std::tm tm{};
-#ifdef _WIN32
-        localtime_s(&tm, &t);
-#else
-        localtime_r(&t, &tm);
-#endif
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &tm);
-        names.push_back(std::string("抽出結果") + stamp + ".log");
-    }
-    return names;
-}
-
 // A log is never written over: a run takes the next free name in the same
-// style, and a file planted at the log's name is left as it was.
+// style, and a file planted at the log's name is left as it was. The run's
+// clock stands still, so that the names clash whenever the test runs.
 TEST(RunExtraction, ALogIsNeverWrittenOver) {
     MailRun run;
     AddPlainMail(run, "a.eml");
-    std::vector<std::string> planted = LogNamesFromNow(3);
+    const std::string stamp = "抽出結果20240102030405";
+    std::vector<std::string> planted = {stamp + ".log", stamp + "(2).log"};
     for (const std::string& n : planted) run.dir.Write(n, "an earlier log");
+    const std::string link = stamp + "(1).log";
 #ifndef _WIN32
     // A link planted at the next free name, pointing out of the folder, is not followed.
     test::TempDir outside;
-    const std::string next = planted[0].substr(0, planted[0].size() - 4) + "(1).log";
-    std::filesystem::create_symlink(sys::ToFsPath(outside.Join("victim")), sys::ToFsPath(run.dir.Join(next)));
+    std::filesystem::create_symlink(sys::ToFsPath(outside.Join("victim")), sys::ToFsPath(run.dir.Join(link)));
+#else
+    run.dir.Write(link, "an earlier log");
+    planted.push_back(link);
 #endif
     test::RecordingHost host;
     RunOptions options = run.form.ReadOptions();
+    options.clock = [] { return sys::LocalTime{2024, 1, 2, 3, 4, 5}; };
     EXPECT_EQ(RunExtraction(options, host).outcome, RunOutcome::Completed);
     for (const std::string& n : planted) EXPECT_EQ(run.dir.Read(n), "an earlier log") << n;
 #ifndef _WIN32
     EXPECT_FALSE(outside.Exists("victim"));
-    planted.push_back(next);
 #endif
-    std::size_t logs = 0;
+    std::vector<std::string> logs;
     for (const std::string& n : run.dir.Names())
-        if (n.rfind("抽出結果", 0) == 0) {
-            ++logs;
-            if (n.find(").log") != std::string::npos && std::find(planted.begin(), planted.end(), n) == planted.end()) {
-                EXPECT_NE(local_text::Decode(run.dir.Read(n)).find("＜抽出終了＞"), std::string::npos);
-            }
-        }
-    EXPECT_EQ(logs, planted.size() + 1);
+        if (n.rfind("抽出結果", 0) == 0) logs.push_back(n);
+    const std::vector<std::string> expected = {stamp + "(1).log", stamp + "(2).log", stamp + "(3).log", stamp + ".log"};
+    EXPECT_EQ(logs, expected);
+    EXPECT_NE(local_text::Decode(run.dir.Read(stamp + "(3).log")).find("＜抽出終了＞"), std::string::npos);
 }
 
 }  // namespace
