@@ -2,6 +2,7 @@
 // levels, stop requests, summary and completion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -188,42 +189,54 @@ TEST(RunExtraction, SettingsControlsAreLockedWhileMailsAreRead) {
     EXPECT_EQ(probe.enabled, (std::vector<bool>{false, false, false, false, false, false, true}));
 }
 
-TEST(RunExtraction, StopRequestAnsweredYesEndsTheRunBeforeTheNextFile) {
-    MailRun run;
-    for (const char* n : {"a.eml", "b.eml", "c.eml"}) AddPlainMail(run, n);
-    run.window.click_start_at_yield = {1};
-    run.window.answers = {Answer::Yes};
-    run.Start();
-    EXPECT_EQ(run.form.last_run.outcome, RunOutcome::Aborted);
-    EXPECT_EQ(run.window.boxes.back().text, "処理を中断しますか");
-    const std::vector<std::string> log = run.LogLines();
-    ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
-              (std::vector<std::string>{"a.eml(content-type情報なし)", "＜中断＞", "処理を中断しました"}));
-    EXPECT_EQ(run.window.Caption(Ctl::status_l), "中断");
-    EXPECT_EQ(run.window.Caption(Ctl::start_b), "抽出開始");
-    EXPECT_TRUE(run.window.Enabled(Ctl::end_b));
-    EXPECT_EQ(run.window.List().back(), "処理を中断しました");
-}
-
-TEST(RunExtraction, StopRequestAnsweredNoGoesOnWithThatVeryFile) {
-    MailRun run;
-    for (const char* n : {"a.eml", "b.eml", "c.eml"}) AddPlainMail(run, n);
-    run.window.click_start_at_yield = {1};
-    run.window.answers = {Answer::No};
-    run.Start();
-    EXPECT_EQ(run.form.last_run.outcome, RunOutcome::Completed);
-    EXPECT_EQ(run.MailLines().size(), 3u);
-    EXPECT_FALSE(run.form.StopRequested());
-}
-
-TEST(RunExtraction, StopRequestDuringTheLastFileHasNoEffect) {
-    MailRun run;
-    AddPlainMail(run, "a.eml");
-    // the folder holds a.eml and then the run's own log file: the last yield is the second
-    run.window.click_start_at_yield = {2};
-    run.Start();  // no Yes/No box expected: the scripted window would fail the test
-    EXPECT_EQ(run.form.last_run.outcome, RunOutcome::Completed);
+// A stop request is asked about before the next file: Yes ends the run
+// there, No goes on with that very file, and a request during the last file
+// (the folder holds the mail and then the run's own log) asks nothing.
+TEST(RunExtraction, StopRequestsAreAskedAboutBeforeTheNextFile) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> mails;
+        int click_at_yield;
+        std::vector<Answer> answers;  // none: no box may come
+        RunOutcome outcome;
+        std::vector<std::string> mail_lines;
+        std::string end_mark;   // the log's line after them
+        std::string last_line;  // of the list and of the log
+        std::string status;
+        bool request_left;  // No clears it; the next run clears any
+    };
+    const std::string plain = "(content-type情報なし)";
+    const Case cases[] = {
+        {"Yes", {"a.eml", "b.eml", "c.eml"}, 1, {Answer::Yes}, RunOutcome::Aborted, {"a.eml" + plain},
+         "＜中断＞", "処理を中断しました", "中断", true},
+        {"No", {"a.eml", "b.eml", "c.eml"}, 1, {Answer::No}, RunOutcome::Completed,
+         {"a.eml" + plain, "b.eml" + plain, "c.eml" + plain}, "＜抽出終了＞", Summary(3, 0), "完了", false},
+        {"during the last file", {"a.eml"}, 2, {}, RunOutcome::Completed, {"a.eml" + plain}, "＜抽出終了＞",
+         Summary(1, 0), "完了", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MailRun run;
+        for (const std::string& n : c.mails) AddPlainMail(run, n);
+        run.window.click_start_at_yield = {c.click_at_yield};
+        run.window.answers.assign(c.answers.begin(), c.answers.end());
+        run.Start();
+        EXPECT_EQ(run.form.last_run.outcome, c.outcome);
+        EXPECT_EQ(run.MailLines(), c.mail_lines);
+        const std::vector<std::string> log = run.LogLines();
+        const auto mark = std::find(log.begin(), log.end(), c.end_mark);
+        ASSERT_NE(mark, log.end());
+        EXPECT_EQ(mark[-1], c.mail_lines.back());
+        const bool asked = std::any_of(run.window.boxes.begin(), run.window.boxes.end(),
+                                       [](const auto& box) { return box.text == "処理を中断しますか"; });
+        EXPECT_EQ(asked, !c.answers.empty());
+        EXPECT_EQ(run.window.List().back(), c.last_line);
+        EXPECT_EQ(log.back(), c.last_line);
+        EXPECT_EQ(run.window.Caption(Ctl::status_l), c.status);
+        EXPECT_EQ(run.window.Caption(Ctl::start_b), "抽出開始");
+        EXPECT_TRUE(run.window.Enabled(Ctl::end_b));
+        EXPECT_EQ(run.form.StopRequested(), c.request_left);
+    }
 }
 
 std::vector<std::string> MailMessages(int from, int to) {
