@@ -1,6 +1,7 @@
-// The decoders of attachment names. The first byte chooses the decoder; the
-// rest is the text as a header line gives it (UTF-8 decoded from CP932) or,
-// for JisToSjis, the raw ISO-2022-JP bytes.
+// The decoders of attachment names. The first byte chooses the decoder (0,
+// the one the seeds' words go to, is the whole name's); the rest is the text
+// as a header line gives it (UTF-8 decoded from CP932) or, for JisToSjis, the
+// raw ISO-2022-JP bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -70,27 +71,27 @@ void FuzzJisPairs(const std::string& text) {
     Require(IsSjis(sjis), "JisToSjis: a pair is not Shift_JIS");
 }
 
-// A decoder gives UTF-8 for UTF-8 and, when it finds no word, the text unchanged.
-void FuzzDecoders(const std::string& text) {
-    const bool utf8 = IsUtf8(text);
-    const std::string q = DecodeQWord(text);
+// The pieces of a word: a strict Q word's escapes give UTF-8 for UTF-8 and
+// leave a text without escapes as it is; base64 text gives a byte for every
+// digit after the first of each group of four, up to the first "=".
+void FuzzWordPieces(const std::string& text) {
     const std::string hex = UnescapeHex(text);
-    const std::string b = DecodeBWord(text, kB64Table);
-    const std::string jis = DecodeBase64Jis(text, kB64Table);
-    if (utf8) {
-        Require(IsUtf8(q), "DecodeQWord: not UTF-8", q);
-        Require(IsUtf8(hex), "UnescapeHex: not UTF-8", hex);
-        Require(IsUtf8(b), "DecodeBWord: not UTF-8", b);
-        Require(IsUtf8(jis), "DecodeBase64Jis: not UTF-8", jis);
-    }
-    if (text.find("=?") == std::string::npos) {
-        Require(q == text, "DecodeQWord changed a text without a word", q);
-        Require(b == text, "DecodeBWord changed a text without a word", b);
-    }
+    if (IsUtf8(text)) Require(IsUtf8(hex), "UnescapeHex: not UTF-8", hex);
     if (text.find('=') == std::string::npos) Require(hex == text, "UnescapeHex changed a text without escapes");
+
+    const std::optional<std::string> bytes = Base64Bytes(text, kB64Table);
+    const std::string_view digits = std::string_view(text).substr(0, text.find('='));
+    const bool alphabet = std::all_of(digits.begin(), digits.end(), [](char c) {
+        return kB64Table[static_cast<unsigned char>(c)] < 64;
+    });
+    Require(bytes.has_value() == alphabet, "Base64Bytes: took a text outside the alphabet or refused one inside");
+    if (bytes) {
+        const std::size_t n = digits.size();
+        Require(bytes->size() == n / 4 * 3 + (n % 4 == 0 ? 0 : n % 4 - 1), "Base64Bytes: bytes lost or gained");
+    }
 }
 
-// Today's name decoders: whatever comes in, the name that comes out is UTF-8
+// The name decoder: whatever comes in, the name that comes out is UTF-8
 // without a NUL, and a text without words stays as it is.
 void FuzzNameWords(const std::string& text) {
     for (const NameRules rules : {NameRules::Strict, NameRules::Extended}) {
@@ -123,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 5) {
         case 0:
-            FuzzDecoders(text);
+            FuzzNameWords(text);
             break;
         case 1:
             FuzzJisToSjis(text);
@@ -132,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FuzzJisPairs(text);
             break;
         case 3:
-            FuzzNameWords(text);
+            FuzzWordPieces(text);
             break;
         case 4:
             FuzzParams(text);

@@ -1,8 +1,10 @@
-// Text file 1: a mail read line by line from its source. The source is read
-// in large blocks; each line is handed out as UTF-8 text decoded from CP932. A
-// line ends at CR, CR LF or LF; the end is reached once the last line has been
-// read. One reader (and its block buffer) serves mail after mail. No line is
-// held longer than kMaxLine bytes, so memory stays bounded whatever the input.
+// The mail, read line by line from its source. The source is read in large
+// blocks; a line is handed out as its raw CP932 bytes, and as UTF-8 text
+// decoded from them for a reader that asks. A line ends at CR, CR LF or LF;
+// the end is reached once the last line has been read. One reader (and its
+// block buffer) serves mail after mail. No line is held longer than kMaxLine
+// bytes: a longer one is a failure, or comes in pieces to a reader that can
+// take them, so memory stays bounded whatever the input.
 #pragma once
 
 #include <string>
@@ -61,13 +63,12 @@ public:
     // For a reader that finds its own line ends (the base64 body decoder, whose
     // test for data characters stops at CR and LF anyway): the bytes from the
     // next line's start to the end of the block, after AtEnd returned false;
-    // and TakeAsciiLine, which takes the next line as n of those bytes, all
-    // ASCII, a CR or LF right after them (n < BlockRest().size()). That line
-    // is then the line last read.
+    // and TakeAsciiLines, which takes lines of those bytes, all ASCII: the
+    // ones before the last, with their line ends, are the first `before`
+    // bytes, the last is n bytes after them with a CR or LF right after it
+    // (before + n < BlockRest().size()). That last line is then the line last
+    // read.
     std::string_view BlockRest() const { return {buffer_.data() + pos_, len_ - pos_}; }
-    void TakeAsciiLine(std::size_t n) { TakeAsciiLines(0, n); }
-    // The same for several lines: the ones before the last, with their line
-    // ends, are the first `before` bytes; the last is n bytes after them.
     void TakeAsciiLines(std::size_t before, std::size_t n);
     bool LineIsCut() const { return cut_; }
 

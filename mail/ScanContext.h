@@ -22,7 +22,7 @@ struct ScanContext {
     ScanContext(MailReader& reader, OutputFolder& output_folder, ScanSink& report_sink)
         : mail(reader), output(output_folder), sink(report_sink) {}
 
-    MailReader& mail;        // file 1
+    MailReader& mail;        // the mail being scanned
     OutputFolder& output;
     ScanSink& sink;
     ScanOptions options;

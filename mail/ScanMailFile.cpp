@@ -12,7 +12,7 @@ namespace mervola {
 
 namespace {
 
-// Closes file 1 on every way out of the scan.
+// Closes the mail on every way out of the scan.
 struct MailCloser {
     MailReader& mail;
     ~MailCloser() { mail.Close(); }

@@ -1,4 +1,4 @@
-// An extended-mode attachment: a new output file, its body written by the
+// An attachment of either mode: a new output file, its body written by the
 // given decoder, the part handed to the sink, which names and reports it.
 #pragma once
 

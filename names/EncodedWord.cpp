@@ -3,33 +3,14 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "text/Hex.h"
-#include "text/TextUtil.h"
-#include "names/modKanjiCodeConvert.h"
 #include "platform/Codepage.h"
-#include "platform/Failure.h"
 #include "text/Utf8.h"
 
 namespace mervola {
 
 namespace {
-
-constexpr std::string_view kQPrefix = "=?iso-8859-1?q?";
-constexpr std::string_view kBPrefix = "=?iso-2022-jp?b?";
-
-// The encoded text of the first word that begins with lower_prefix (any
-// letter case) and ends at the first "?=" after the prefix; nothing when the
-// prefix or its end is missing. Everything around that word is dropped.
-std::optional<std::string> FirstWordText(const std::string& text, std::string_view lower_prefix) {
-    const std::size_t p = FindNoCase(text, lower_prefix);
-    if (p == std::string::npos) return std::nullopt;
-    const std::size_t start = p + lower_prefix.size();
-    const std::size_t q = text.find("?=", start);
-    if (q == std::string::npos) return std::nullopt;
-    return text.substr(start, q - start);
-}
 
 // The character that a byte is on its own in CP932. A lead byte, and the
 // bytes that are no character of their own (0x80, 0xA0, 0xFD-0xFF), give
@@ -41,12 +22,6 @@ std::optional<std::string> SingleByteChar(unsigned char byte) {
 }
 
 }  // namespace
-
-std::string DecodeQWord(const std::string& text) {
-    const std::optional<std::string> word = FirstWordText(text, kQPrefix);
-    if (!word) return text;
-    return UnescapeHex(*word);
-}
 
 std::string UnescapeHex(const std::string& text) {
     // Each escape is read on its own and what it gives is never read again:
@@ -71,14 +46,6 @@ std::string UnescapeHex(const std::string& text) {
         i += 1;
     }
     return out;
-}
-
-std::string DecodeBWord(const std::string& text, const B64Table& table) {
-    const std::optional<std::string> word = FirstWordText(text, kBPrefix);
-    if (!word) return text;
-    std::string name = DecodeBase64Jis(*word, table);
-    if (name.empty()) return text;
-    return name;
 }
 
 std::optional<std::string> Base64Bytes(std::string_view text, const B64Table& table) {
@@ -112,25 +79,6 @@ std::optional<std::string> Base64Bytes(std::string_view text, const B64Table& ta
         at = (at + 1) % 4;
     }
     return bytes;
-}
-
-std::string DecodeBase64Jis(const std::string& text, const B64Table& table) {
-    const std::optional<std::string> decoded = Base64Bytes(text, table);
-    // Nothing to make a name of: the name stays as written.
-    if (!decoded) return {};
-    const std::vector<std::uint8_t> bytes(decoded->begin(), decoded->end());
-    if (bytes.empty()) return {};
-
-    std::vector<std::uint8_t> sjis;
-    try {
-        sjis = JisToSjis(bytes);
-    } catch (const Failure&) {
-        // An incomplete sequence or a pair outside Shift_JIS: no name can be
-        // made of it, and the caller keeps the name as written.
-        return {};
-    }
-    const std::string sjis_text(sjis.begin(), sjis.end());
-    return cp932::ToUtf8(sjis_text);
 }
 
 }  // namespace mervola

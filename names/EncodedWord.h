@@ -1,4 +1,4 @@
-// Attachment names written as "=?iso-8859-1?q?" and "=?iso-2022-jp?b?" words.
+// The pieces of the encoded words of attachment names (see NameWords.h).
 #pragma once
 
 #include <optional>
@@ -9,12 +9,11 @@
 
 namespace mervola {
 
-std::string DecodeQWord(const std::string& text);
+// The text of a strict "=?iso-8859-1?q?" word: each "=" and two hex digits
+// that make a character of its own in CP932 become it, everything else stays
+// as written.
 std::string UnescapeHex(const std::string& text);
-std::string DecodeBWord(const std::string& text, const B64Table& table);
-std::string DecodeBase64Jis(const std::string& text, const B64Table& table);
 
-// The pieces that every encoded word shares.
 // The bytes of base64 text: each digit after the first of a group gives its
 // byte at once, reading stops at the first "=", no padding is needed; nothing
 // when a character outside the alphabet comes first.

@@ -1,4 +1,4 @@
-// File 2: an output file written through a buffer. Every close, the quiet one
+// An output file written through a buffer. Every close, the quiet one
 // included, first flushes what was buffered, so the file holds exactly the
 // bytes written before it.
 #pragma once

@@ -11,11 +11,8 @@ namespace mervola::sys {
 
 #ifdef _WIN32
 inline constexpr char kPathSep = '\\';
-// Whether the file system takes names that differ only in letter case as one.
-inline constexpr bool kFileNamesIgnoreCase = true;
 #else
 inline constexpr char kPathSep = '/';
-inline constexpr bool kFileNamesIgnoreCase = false;
 #endif
 
 // folder + separator + name, a plain concatenation (a root folder keeps its

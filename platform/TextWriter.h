@@ -1,4 +1,4 @@
-// Text files 3 and 4 (log, settings): one line per write, CR LF added, in the
+// The log and the settings file: one line per write, CR LF added, in the
 // platform's text encoding (CP932 on Windows, UTF-8 on Linux).
 #pragma once
 

@@ -1,4 +1,4 @@
-// The report channel of a run: every message goes to the log file (file 3);
+// The report channel of a run: every message goes to the log;
 // the report level decides which also reach kekka_list.
 #pragma once
 

@@ -80,9 +80,10 @@ bool PrepareOutputFolder(RunHost& host, const std::string& out) {
 
 // The log is never written over, nor written through a link at its name:
 // runs started within one second take the next free name.
-bool OpenLog(RunHost& host, Reporter& reporter, const std::string& mail_folder) {
+bool OpenLog(RunHost& host, Reporter& reporter, const RunOptions& options) {
     constexpr int kAttempts = 1000;
-    const sys::LocalTime now = sys::Now();
+    const std::string& mail_folder = options.mail_folder;
+    const sys::LocalTime now = options.clock();
     for (int attempt = 0;; ++attempt) {
         const std::string path = sys::Join(mail_folder, LogFileName(now, attempt));
         try {
@@ -216,7 +217,7 @@ RunResult Run::Go() {
     if (!PrepareOutputFolder(host_, st_.out_folder)) return Result(RunOutcome::NotStarted);
     // The log is created before the window changes, so that a log that cannot
     // be created leaves the window idle.
-    if (!OpenLog(host_, reporter_, mail_folder)) return Result(RunOutcome::NotStarted);
+    if (!OpenLog(host_, reporter_, options_)) return Result(RunOutcome::NotStarted);
     DiskOutputFolder::RemoveLeftovers(st_.out_folder);
 
     host_.ClearList();

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
+
+#include "platform/System.h"
 
 namespace mervola {
 
@@ -16,6 +19,7 @@ struct RunOptions {
     int check_percent = 50;      // size-check threshold: 0 (no check), 50, 60, 70
     bool extended = false;       // 拡張モード
     int jobs = 1;                // mails scanned at once
+    std::function<sys::LocalTime()> clock = sys::Now;  // the log is named by its time
 
     std::string RuleName() const { return rule_mt ? "MT" : "TM"; }
 };

@@ -18,10 +18,17 @@
 #include "frontends/console/ConsoleHost.h"
 #include "mail/MailReader.h"
 #include "run/RunExtraction.h"
+#include "tests/support/KeptSignals.h"
 #include "tests/support/TempDir.h"
 
 namespace mervola {
 namespace {
+
+// A run of the command line watches the stop signals and ignores SIGPIPE in
+// this process: each test puts them back.
+class Cli : public ::testing::Test {
+    test::KeptSignals kept_;
+};
 
 TEST(CliOptions, ParsesValidCommandLines) {
     const auto o = ParseCliOptions({"--ext", "txt", "--rule", "TM", "--report", "2", "--check", "0",
@@ -75,7 +82,7 @@ TEST(CliOptions, RejectsBadCommandLines) {
     }
 }
 
-TEST(Cli, ExitStatusSaysHowTheRunEnded) {
+TEST_F(Cli, ExitStatusSaysHowTheRunEnded) {
     test::TempDir dir;
     dir.Write("a.eml", test::CrLf({"Subject: x", "", "body"}));
     const std::string folder = dir.Path();
@@ -96,7 +103,7 @@ TEST(Cli, ExitStatusSaysHowTheRunEnded) {
     EXPECT_EQ(RunCli({"--yes", folder}), kExitCompleted);
 }
 
-TEST(Cli, InterruptStopsTheRunBeforeTheNextFile) {
+TEST_F(Cli, InterruptStopsTheRunBeforeTheNextFile) {
     test::TempDir dir;
     for (const char* n : {"a.eml", "b.eml"}) dir.Write(n, test::CrLf({"Subject: x", "", "body"}));
     ConsoleHost host(false);
@@ -110,11 +117,10 @@ TEST(Cli, InterruptStopsTheRunBeforeTheNextFile) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), local_text::Encode("処理を中断しました\n"));
     EXPECT_EQ(result.outcome, RunOutcome::Aborted);
     EXPECT_EQ(result.mail_count, 1);
-    std::signal(SIGINT, SIG_DFL);
 }
 
 
-TEST(Cli, HelpAndVersionPrintAndSucceed) {
+TEST_F(Cli, HelpAndVersionPrintAndSucceed) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(RunCli({"--help"}), kExitCompleted);
     const std::string help = testing::internal::GetCapturedStdout();
@@ -127,7 +133,7 @@ TEST(Cli, HelpAndVersionPrintAndSucceed) {
 }
 
 // A mail cut short completes the run, and the exit status says that an attachment is cut.
-TEST(Cli, AnAttachmentThatEndedWithAnErrorIsExitStatus3) {
+TEST_F(Cli, AnAttachmentThatEndedWithAnErrorIsExitStatus3) {
     test::TempDir dir;
     dir.Write("a.eml", test::CrLf({"Content-Type: multipart/mixed; boundary=b1", "", "--b1", "name=a.bin",
                                    "Content-Transfer-Encoding: base64", "", "QUJD"}));
@@ -187,7 +193,7 @@ TEST(Cli, AnyErrorLineOfTheLogIsExitStatus3) {
 
 #ifndef _WIN32
 // Output that cannot be written is a failure, never a success.
-TEST(Cli, StandardOutputThatCannotBeWrittenIsExitStatus1) {
+TEST_F(Cli, StandardOutputThatCannotBeWrittenIsExitStatus1) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     test::TempDir dir;
     dir.Write("a.eml", test::CrLf({"Subject: x", "", "body"}));

@@ -7,12 +7,19 @@
 #include <vector>
 
 #include "frontends/console/CliMain.h"
+#include "tests/support/KeptSignals.h"
 #include "tests/support/TempDir.h"
 
 namespace mervola {
 namespace {
 
 using Names = std::vector<std::string>;
+
+// A run of the command line changes the process's signal dispositions: each
+// test puts them back.
+class ExtendedRun : public ::testing::Test {
+    test::KeptSignals kept_;
+};
 
 void WriteMails(const test::TempDir& dir) {
     // A single-part base64 mail, and one whose encoding comes first (no name).
@@ -30,7 +37,7 @@ void WriteMails(const test::TempDir& dir) {
                                    "--b1--", ""}));
 }
 
-TEST(ExtendedRun, FilesAreNamedInsideTheOutputFolder) {
+TEST_F(ExtendedRun, FilesAreNamedInsideTheOutputFolder) {
     test::TempDir dir;
     WriteMails(dir);
     testing::internal::CaptureStdout();
@@ -46,7 +53,7 @@ TEST(ExtendedRun, FilesAreNamedInsideTheOutputFolder) {
         EXPECT_TRUE(n.ends_with(".eml") || n == "outemlMT" || n.ends_with(".log")) << n;
 }
 
-TEST(ExtendedRun, StrictModeTakesNoneOfThem) {
+TEST_F(ExtendedRun, StrictModeTakesNoneOfThem) {
     test::TempDir dir;
     WriteMails(dir);
     testing::internal::CaptureStdout();

@@ -9,6 +9,7 @@
 
 #include "platform/Failure.h"
 #include "platform/System.h"
+#include "tests/support/FailureNumber.h"
 #include "tests/support/TempDir.h"
 
 namespace mervola::folder {
@@ -124,15 +125,11 @@ TEST(ListFiles, DotFilesAreListed) {
 
 TEST(EnumerateFiles, MissingFolderFailsWithTheOsNumber) {
     test::TempDir dir;
-    try {
-        EnumerateFiles(dir.Join("missing"));
-        FAIL() << "no failure";
-    } catch (const Failure& e) {
-        EXPECT_NE(e.Number(), 0);
+    const int number = test::FailureNumber([&] { EnumerateFiles(dir.Join("missing")); });
+    EXPECT_NE(number, 0);
 #ifndef _WIN32
-        EXPECT_EQ(e.Number(), ENOENT);
+    EXPECT_EQ(number, ENOENT);
 #endif
-    }
 }
 
 TEST(CreateFolder, CreatesOneFolderOrFails) {
@@ -144,15 +141,11 @@ TEST(CreateFolder, CreatesOneFolderOrFails) {
     EXPECT_TRUE(NameExists(out));
 
     EXPECT_THROW(CreateFolder(out), Failure);
-    try {
-        CreateFolder(dir.Join("missing") + sys::kPathSep + "deeper");
-        FAIL() << "no failure";
-    } catch (const Failure& e) {
-        EXPECT_NE(e.Number(), 0);
+    const int number = test::FailureNumber([&] { CreateFolder(dir.Join("missing") + sys::kPathSep + "deeper"); });
+    EXPECT_NE(number, 0);
 #ifndef _WIN32
-        EXPECT_EQ(e.Number(), ENOENT);
+    EXPECT_EQ(number, ENOENT);
 #endif
-    }
     EXPECT_FALSE(dir.Exists("missing"));
 }
 

@@ -10,8 +10,7 @@
 #include "mail/ScanMailFile.h"
 #include "tests/support/Base64Text.h"
 #include "tests/support/MailRun.h"
-#include "tests/support/MemoryOutput.h"
-#include "tests/support/RecordingSink.h"
+#include "tests/support/MemoryScan.h"
 #include "tests/support/Sha256.h"
 
 namespace mervola {
@@ -31,16 +30,9 @@ const std::string kFailure6 = "(不明エラー)*6";
 // The mail's bytes up to its first body line.
 std::string HeadBytes() { return test::CrLf(kHead); }
 
-struct Scan {
-    test::MemoryOutput output;
-    test::RecordingSink sink;
-    explicit Scan(const std::string& bytes) {
-        MemorySource source(bytes);
-        MailReader reader;
-        ScanContext ctx(reader, output, sink);
-        ScanMailFile(ctx, source, "m.eml");
-    }
-    const test::RecordingSink::Event& First() const { return sink.events.at(0); }
+// The mail's bytes scanned in the strict mode.
+struct Scan : test::MemoryScan {
+    explicit Scan(const std::string& bytes) { Run(bytes); }
 };
 
 // "QUJD" ("ABC") repeated to n characters (n a multiple of 4).

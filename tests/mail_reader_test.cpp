@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/Failure.h"
+#include "tests/support/FailureNumber.h"
 #include "tests/support/TempDir.h"
 
 namespace mervola {
@@ -151,16 +152,14 @@ TEST(MailReader, ReopeningForgetsThePreviousFile) {
 TEST(MailReader, MissingFileFailsWithTheOsNumber) {
     test::TempDir dir;
     MailReader reader;
-    try {
+    const int number = test::FailureNumber([&] {
         FileSource source(dir.Join("missing.eml"));
         reader.Open(source);
-        FAIL() << "no failure";
-    } catch (const Failure& e) {
-        EXPECT_NE(e.Number(), 0);
+    });
+    EXPECT_NE(number, 0);
 #ifndef _WIN32
-        EXPECT_EQ(e.Number(), ENOENT);
+    EXPECT_EQ(number, ENOENT);
 #endif
-    }
     EXPECT_FALSE(reader.IsOpen());
 }
 
@@ -172,12 +171,7 @@ TEST(MailReader, LineLongerThanTheBoundIsFailure6BeforeItIsHeld) {
         MailReader reader;
         reader.Open(source);
         std::string text;
-        try {
-            reader.ReadLine(text);
-            FAIL() << "no failure";
-        } catch (const Failure& e) {
-            EXPECT_EQ(e.Number(), kFailValueRange.number);
-        }
+        EXPECT_EQ(test::FailureNumber([&] { reader.ReadLine(text); }), kFailValueRange.number);
     }
 }
 

@@ -66,6 +66,12 @@ const std::vector<WordCase> kEveryMode = {
     {"plain name.txt", "plain name.txt", "no word"},
     {"a=?b.txt", "a=?b.txt", "\"=?\" that starts no word"},
     {"=?UTF-8?B?\?=", "", "an empty word"},
+    // Base64 as the names' decoder reads it: no padding needed, every digit
+    // after the first of a group a byte, an escape sequence alone nothing.
+    {"=?iso-2022-jp?b?QQ?=", "A", "two digits give one byte"},
+    {"=?iso-2022-jp?b?QUI?=", "AB", "a last group of three digits"},
+    {"=?iso-2022-jp?b?Q?=", "", "a single digit gives no byte"},
+    {"=?iso-2022-jp?b?GyRC?=", "", "an escape sequence only"},
     // Undecodable: the part is untitled.
     {"=?x-unknown?B?YWJj?=", std::nullopt, "a set outside the table"},
     {"=?UTF-8?B?5pel*5pys?=", std::nullopt, "broken base64"},
@@ -76,6 +82,11 @@ const std::vector<WordCase> kEveryMode = {
     {"=?iso-2022-jp?b?GyRCRnxL?=", std::nullopt, "ISO-2022-JP: one byte left for a pair"},
     {"=?iso-2022-jp?b?GyRAJEYbJChEJHgbKEI=?=", std::nullopt, "ISO-2022-JP: a JIS X 0212 escape"},
     {"=?UTF-8?B?YQBi?=", std::nullopt, "a zero character"},
+    {"=?iso-2022-jp?b?GyRC日?=", std::nullopt, "a double-byte character among the digits"},
+    {"=?iso-2022-jp?b?GyRCｱ?=", std::nullopt, "a half-width katakana among the digits"},
+    {"=?iso-2022-jp?b?YRso?=", std::nullopt, "ISO-2022-JP: an ESC in the last two bytes"},
+    {"=?iso-2022-jp?b?GyRCnyE=?=", std::nullopt, "ISO-2022-JP: a pair outside JIS X 0208"},
+    {"=?iso-8859-1?q?=", std::nullopt, "the \"?\" before the text does not close the word"},
     {"ok.txt =?UTF-8?B?6KaL", std::nullopt, "a word that never ends"},
     {"=?UTF-8?B?6KaL?= =?bogus?B?6KaL?=", std::nullopt, "one bad word spoils the name"},
 };
@@ -93,6 +104,10 @@ TEST(NameWords, StrictIso88591QKeepsTheCp932ReadingOfEachEscape) {
                    "lead bytes' escapes stay as written"},
                   {"=?iso-8859-1?q?a?= =?iso-8859-1?q?=42?=", "aB", "adjacent words join"},
                   {"=?iso-8859-1?q?Bj=F6rk.jpg?=", "Bj=F6rk.jpg", "not Latin-1"},
+                  {"=?iso-8859-1?q?=80=A0=FD=FF?=", "=80=A0=FD=FF", "bytes that are no character stay"},
+                  {"=?iso-8859-1?q?ab=4?=", "ab=4", "an \"=\" in the last two places stays"},
+                  {"=?iso-8859-1?q?x=41?=_=?iso-2022-jp?b?GyRCJEYkOSRIGyhC?=", "xA_てすと",
+                   "both forms in one name"},
               },
               NameRules::Strict);
 }

@@ -4,8 +4,14 @@
 // run is stopped in the middle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Codepage.h"
@@ -48,7 +54,7 @@ void WriteFolder(const test::TempDir& dir) {
     std::vector<std::pair<std::string, std::string>> same(258, {"name=s.bin", "s"});
     write("exhausted.eml", Multipart(same));
     std::vector<std::pair<std::string, std::string>> many;
-    for (int i = 0; i < 3000; ++i) many.push_back({"name=p" + std::to_string(i % 7) + ".txt", "x" + std::to_string(i)});
+    for (int i = 0; i < 300; ++i) many.push_back({"name=p" + std::to_string(i % 7) + ".txt", "x" + std::to_string(i)});
     write("many.eml", Multipart(many));
     write("big.eml", Multipart({{"name=big.bin", test::NoiseBytes(3 << 20)}}));
     write("single.eml", {"Content-Type: application/pdf", "Content-Transfer-Encoding: base64", "", "QUJD"});
@@ -163,11 +169,13 @@ class NamingSink final : public ScanSink {
 public:
     NamingSink(OutputFolder& output, const test::TempDir& dir) : output_(output), dir_(dir) {}
     Lines events;
+    std::function<void(const PartResult&)> before_part;  // called first for every part
 
     void Report(const std::string& message, ReportCode code) override {
         events.push_back(message + " #" + std::to_string(code));
     }
     ReportCode Part(PartResult&& part) override {
+        if (before_part) before_part(part);
         std::string bytes;
         if (part.file) {
             const std::string name = "f" + std::to_string(events.size());
@@ -185,44 +193,171 @@ private:
     const test::TempDir& dir_;
 };
 
-Lines ScanAll(const test::TempDir& dir, const std::vector<MailJob>& jobs, MailScanner& scanner,
-              OutputFolder& output) {
-    NamingSink sink(output, dir);
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        if (jobs[i].is_mail) scanner.Commit(i, sink);
-    }
-    return sink.events;
-}
+// The output folder on disk, watched: how many of its files are alive at
+// most (begun by a worker and not yet handed to the commit and dropped),
+// which is what the scanner holds ahead of the commit; and a part whose
+// bytes begin with "boom" fails its write as nothing in the scan expects
+// (memory running out).
+class WatchedOutput final : public OutputFolder {
+public:
+    explicit WatchedOutput(OutputFolder& disk) : disk_(disk) {}
 
-// Buffers far smaller than one mail's events: the workers wait for the commit
-// to drain them, and every mail still hands over all it found, in order.
-TEST(ParallelRun, TightBuffersHoldNothingBack) {
-    test::TempDir dir;
-    WriteFolder(dir);
+    std::unique_ptr<PartFile> Begin() override {
+        auto file = std::make_unique<File>(*this, disk_.Begin());
+        std::lock_guard lock(mutex_);
+        ++begun_;
+        most_alive_ = std::max(most_alive_, ++alive_);
+        return file;
+    }
+    void Name(PartFile& file, const std::string& name) override { disk_.Name(Disk(file), name); }
+    void Discard(PartFile& file) noexcept override { disk_.Discard(Disk(file)); }
+    void Cancel() noexcept override { disk_.Cancel(); }
+
+    int MostAlive() {
+        std::lock_guard lock(mutex_);
+        return most_alive_;
+    }
+    // Returns once no file was begun for a while: the workers wait, or are done.
+    void WaitForTheWorkers() {
+        for (int before = -1;;) {
+            {
+                std::lock_guard lock(mutex_);
+                if (begun_ == before) return;
+                before = begun_;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+private:
+    class File final : public PartFile {
+    public:
+        File(WatchedOutput& owner, std::unique_ptr<PartFile> disk) : owner_(owner), disk(std::move(disk)) {}
+        ~File() override {
+            std::lock_guard lock(owner_.mutex_);
+            --owner_.alive_;
+        }
+        void Write(const char* data, std::size_t size) override {
+            if (head_.size() < 4) {
+                head_.append(data, std::min(size, 4 - head_.size()));
+                if (head_ == "boom") throw std::bad_alloc();
+            }
+            disk->Write(data, size);
+        }
+        void Close() override { disk->Close(); }
+        void CloseQuietly() noexcept override { disk->CloseQuietly(); }
+
+        WatchedOutput& owner_;
+        std::unique_ptr<PartFile> disk;
+
+    private:
+        std::string head_;  // the first bytes written
+    };
+    static PartFile& Disk(PartFile& file) { return *static_cast<File&>(file).disk; }
+
+    OutputFolder& disk_;
+    std::mutex mutex_;
+    int begun_ = 0;
+    int alive_ = 0;
+    int most_alive_ = 0;
+};
+
+std::vector<MailJob> JobsOf(const test::TempDir& dir) {
     std::vector<MailJob> jobs;
     for (const std::string& name : dir.Names()) {
         const bool mail = name.size() > 4 && name.substr(name.size() - 4) == ".eml";
         jobs.push_back({name, mail, mail ? name.substr(0, name.size() - 4) : "", 0});
     }
-    dir.Write("out/.keep", "");
-    const auto scan = [&](auto make) {
-        DiskOutputFolder output(dir.Join("out"));
-        const auto scanner = make(output);
-        return ScanAll(dir, jobs, *scanner, output);
+    return jobs;
+}
+
+// What the mails of dir hand over to their commits through scanner, made by
+// make(output); after a failure that ends the scan, the failure last.
+struct Scanned {
+    Lines events;
+    int most_alive = 0;  // files alive at once
+};
+
+template <class Make>
+Scanned ScanAll(const test::TempDir& dir, Make make, const std::function<void(NamingSink&, WatchedOutput&)>& watch = {}) {
+    const std::vector<MailJob> jobs = JobsOf(dir);
+    DiskOutputFolder disk(dir.Join("out"));
+    WatchedOutput output(disk);
+    NamingSink sink(output, dir);
+    if (watch) watch(sink, output);
+    {
+        const std::unique_ptr<MailScanner> scanner = make(jobs, output);
+        try {
+            for (std::size_t i = 0; i < jobs.size(); ++i) {
+                if (jobs[i].is_mail) scanner->Commit(i, sink);
+            }
+        } catch (const std::bad_alloc&) {
+            sink.events.push_back("out of memory");
+        }
+    }
+    return {sink.events, output.MostAlive()};
+}
+
+auto Inline(const test::TempDir& dir) {
+    return [&dir](const std::vector<MailJob>& jobs, OutputFolder& out) -> std::unique_ptr<MailScanner> {
+        return std::make_unique<InlineScanner>(jobs, dir.Path(), out, ScanOptions{true});
     };
-    const ScanOptions options{true};
-    const Lines one = scan([&](OutputFolder& out) {
-        return std::make_unique<InlineScanner>(jobs, dir.Path(), out, options);
-    });
-    ASSERT_GT(one.size(), 3000u);
+}
+
+auto Parallel(const test::TempDir& dir, RunHost& host, int workers, HoldLimits limits = {}) {
+    return [&dir, &host, workers, limits](const std::vector<MailJob>& jobs,
+                                          OutputFolder& out) -> std::unique_ptr<MailScanner> {
+        return std::make_unique<ParallelScanner>(jobs, dir.Path(), out, ScanOptions{true}, host, workers, limits);
+    };
+}
+
+// Buffers far smaller than one mail's events: the workers wait for the commit
+// to drain them, and every mail still hands over all it found, in order. The
+// commit stops at the first part of the mail of 300 parts until the workers
+// wait: they hold back all but a few dozen of its files, and of the others'.
+TEST(ParallelRun, TightBuffersHoldNothingBack) {
+    test::TempDir dir;
+    WriteFolder(dir);
+    dir.Write("out/.keep", "");
+    const Scanned one = ScanAll(dir, Inline(dir));
+    ASSERT_GT(one.events.size(), 300u);
     test::RecordingHost host;
-    for (const HoldLimits limits :
-         {HoldLimits{1, 1}, HoldLimits{4096, 16384}}) {
+    for (const HoldLimits limits : {HoldLimits{1, 1}, HoldLimits{4096, 16384}}) {
         SCOPED_TRACE(limits.per_mail);
-        const Lines several = scan([&](OutputFolder& out) {
-            return std::make_unique<ParallelScanner>(jobs, dir.Path(), out, options, host, 4, limits);
+        bool held = false;
+        const Scanned several = ScanAll(dir, Parallel(dir, host, 4, limits), [&](NamingSink& sink, WatchedOutput& out) {
+            sink.before_part = [&](const PartResult& part) {
+                if (held || part.head.rfind("many.eml", 0) != 0) return;
+                held = true;
+                out.WaitForTheWorkers();
+            };
         });
-        EXPECT_EQ(several, one);
+        EXPECT_TRUE(held);
+        EXPECT_EQ(several.events, one.events);
+        EXPECT_LT(several.most_alive, 100);
+    }
+}
+
+// A failure that no handler of the scan takes, inside a worker, ends the scan
+// at the mail it happened in, after what that mail handed over before it: as
+// it does with one worker, on the run's thread.
+TEST(ParallelRun, AnUnexpectedFailureInAWorkerEndsTheScanAsWithOneWorker) {
+    test::TempDir dir;
+    const auto part = [](const std::string& name, const std::string& body) {
+        return std::pair<std::string, std::string>{"Content-Type: x/y; name=" + name, body};
+    };
+    dir.Write("a.eml", test::CrLf(Multipart({part("a.bin", "first"), part("b.bin", "second")})));
+    dir.Write("fault.eml", test::CrLf(Multipart({part("before.bin", "fine"), part("boom.bin", "boom"),
+                                                 part("after.bin", "never")})));
+    for (int i = 0; i < 20; ++i) dir.Write("z" + std::to_string(i) + ".eml", test::CrLf(Multipart({part("z.txt", "z")})));
+    dir.Write("out/.keep", "");
+    const Scanned one = ScanAll(dir, Inline(dir));
+    EXPECT_EQ(one.events, (Lines{"a.eml(0000003)->[a.bin]ok! #0 first", "a.eml(0000008)->[b.bin]ok! #1 second",
+                                 "fault.eml(0000003)->[before.bin]ok! #0 fine", "out of memory"}));
+    test::RecordingHost host;
+    for (const int workers : {2, 4}) {
+        SCOPED_TRACE(workers);
+        EXPECT_EQ(ScanAll(dir, Parallel(dir, host, workers)).events, one.events);
     }
 }
 

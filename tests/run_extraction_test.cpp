@@ -2,6 +2,7 @@
 // levels, stop requests, summary and completion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -211,42 +212,54 @@ TEST(RunExtraction, SettingsControlsAreLockedWhileMailsAreRead) {
     EXPECT_EQ(probe.enabled, (std::vector<bool>{false, false, false, false, false, false, true}));
 }
 
-TEST(RunExtraction, StopRequestAnsweredYesEndsTheRunBeforeTheNextFile) {
-    MailRun run;
-    for (const char* n : {"a.eml", "b.eml", "c.eml"}) AddPlainMail(run, n);
-    run.window.click_start_at_yield = {1};
-    run.window.answers = {Answer::Yes};
-    run.Start();
-    EXPECT_EQ(run.form.last_run.outcome, RunOutcome::Aborted);
-    EXPECT_EQ(run.window.boxes.back().text, "処理を中断しますか");
-    const std::vector<std::string> log = run.LogLines();
-    ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
-              (std::vector<std::string>{"a.eml(content-type情報なし)", "＜中断＞", "処理を中断しました"}));
-    EXPECT_EQ(run.window.Caption(Ctl::status_l), "中断");
-    EXPECT_EQ(run.window.Caption(Ctl::start_b), "抽出開始");
-    EXPECT_TRUE(run.window.Enabled(Ctl::end_b));
-    EXPECT_EQ(run.window.List().back(), "処理を中断しました");
-}
-
-TEST(RunExtraction, StopRequestAnsweredNoGoesOnWithThatVeryFile) {
-    MailRun run;
-    for (const char* n : {"a.eml", "b.eml", "c.eml"}) AddPlainMail(run, n);
-    run.window.click_start_at_yield = {1};
-    run.window.answers = {Answer::No};
-    run.Start();
-    EXPECT_EQ(run.form.last_run.outcome, RunOutcome::Completed);
-    EXPECT_EQ(run.MailLines().size(), 3u);
-    EXPECT_FALSE(run.form.StopRequested());
-}
-
-TEST(RunExtraction, StopRequestDuringTheLastFileHasNoEffect) {
-    MailRun run;
-    AddPlainMail(run, "a.eml");
-    // the folder holds a.eml and then the run's own log file: the last yield is the second
-    run.window.click_start_at_yield = {2};
-    run.Start();  // no Yes/No box expected: the scripted window would fail the test
-    EXPECT_EQ(run.form.last_run.outcome, RunOutcome::Completed);
+// A stop request is asked about before the next file: Yes ends the run
+// there, No goes on with that very file, and a request during the last file
+// (the folder holds the mail and then the run's own log) asks nothing.
+TEST(RunExtraction, StopRequestsAreAskedAboutBeforeTheNextFile) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> mails;
+        int click_at_yield;
+        std::vector<Answer> answers;  // none: no box may come
+        RunOutcome outcome;
+        std::vector<std::string> mail_lines;
+        std::string end_mark;   // the log's line after them
+        std::string last_line;  // of the list and of the log
+        std::string status;
+        bool request_left;  // No clears it; the next run clears any
+    };
+    const std::string plain = "(content-type情報なし)";
+    const Case cases[] = {
+        {"Yes", {"a.eml", "b.eml", "c.eml"}, 1, {Answer::Yes}, RunOutcome::Aborted, {"a.eml" + plain},
+         "＜中断＞", "処理を中断しました", "中断", true},
+        {"No", {"a.eml", "b.eml", "c.eml"}, 1, {Answer::No}, RunOutcome::Completed,
+         {"a.eml" + plain, "b.eml" + plain, "c.eml" + plain}, "＜抽出終了＞", Summary(3, 0), "完了", false},
+        {"during the last file", {"a.eml"}, 2, {}, RunOutcome::Completed, {"a.eml" + plain}, "＜抽出終了＞",
+         Summary(1, 0), "完了", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MailRun run;
+        for (const std::string& n : c.mails) AddPlainMail(run, n);
+        run.window.click_start_at_yield = {c.click_at_yield};
+        run.window.answers.assign(c.answers.begin(), c.answers.end());
+        run.Start();
+        EXPECT_EQ(run.form.last_run.outcome, c.outcome);
+        EXPECT_EQ(run.MailLines(), c.mail_lines);
+        const std::vector<std::string> log = run.LogLines();
+        const auto mark = std::find(log.begin(), log.end(), c.end_mark);
+        ASSERT_NE(mark, log.end());
+        EXPECT_EQ(mark[-1], c.mail_lines.back());
+        const bool asked = std::any_of(run.window.boxes.begin(), run.window.boxes.end(),
+                                       [](const auto& box) { return box.text == "処理を中断しますか"; });
+        EXPECT_EQ(asked, !c.answers.empty());
+        EXPECT_EQ(run.window.List().back(), c.last_line);
+        EXPECT_EQ(log.back(), c.last_line);
+        EXPECT_EQ(run.window.Caption(Ctl::status_l), c.status);
+        EXPECT_EQ(run.window.Caption(Ctl::start_b), "抽出開始");
+        EXPECT_TRUE(run.window.Enabled(Ctl::end_b));
+        EXPECT_EQ(run.form.StopRequested(), c.request_left);
+    }
 }
 
 std::vector<std::string> MailMessages(int from, int to) {
@@ -402,60 +415,42 @@ TEST(RunExtraction, AFolderThatCannotBeReadSaysWhy) {
 #endif
 
 #include <algorithm>
-#include <ctime>
 
 namespace mervola {
 namespace {
 
-// The log's names for this second and the next few, as the run makes them.
-std::vector<std::string> LogNamesFromNow(int seconds) {
-    std::vector<std::string> names;
-    const std::time_t now = std::time(nullptr);
-    for (int k = 0; k < seconds; ++k) {
-        const std::time_t t = now + k;
-        std::tm tm{};
-#ifdef _WIN32
-        localtime_s(&tm, &t);
-#else
-        localtime_r(&t, &tm);
-#endif
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &tm);
-        names.push_back(std::string("抽出結果") + stamp + ".log");
-    }
-    return names;
-}
-
 // A log is never written over: a run takes the next free name in the same
-// style, and a file planted at the log's name is left as it was.
+// style, and a file planted at the log's name is left as it was. The run's
+// clock stands still, so that the names clash whenever the test runs.
 TEST(RunExtraction, ALogIsNeverWrittenOver) {
     MailRun run;
     AddPlainMail(run, "a.eml");
-    std::vector<std::string> planted = LogNamesFromNow(3);
+    const std::string stamp = "抽出結果20240102030405";
+    std::vector<std::string> planted = {stamp + ".log", stamp + "(2).log"};
     for (const std::string& n : planted) run.dir.Write(n, "an earlier log");
+    const std::string link = stamp + "(1).log";
 #ifndef _WIN32
     // A link planted at the next free name, pointing out of the folder, is not followed.
     test::TempDir outside;
-    const std::string next = planted[0].substr(0, planted[0].size() - 4) + "(1).log";
-    std::filesystem::create_symlink(sys::ToFsPath(outside.Join("victim")), sys::ToFsPath(run.dir.Join(next)));
+    std::filesystem::create_symlink(sys::ToFsPath(outside.Join("victim")), sys::ToFsPath(run.dir.Join(link)));
+#else
+    run.dir.Write(link, "an earlier log");
+    planted.push_back(link);
 #endif
     test::RecordingHost host;
     RunOptions options = run.form.ReadOptions();
+    options.clock = [] { return sys::LocalTime{2024, 1, 2, 3, 4, 5}; };
     EXPECT_EQ(RunExtraction(options, host).outcome, RunOutcome::Completed);
     for (const std::string& n : planted) EXPECT_EQ(run.dir.Read(n), "an earlier log") << n;
 #ifndef _WIN32
     EXPECT_FALSE(outside.Exists("victim"));
-    planted.push_back(next);
 #endif
-    std::size_t logs = 0;
+    std::vector<std::string> logs;
     for (const std::string& n : run.dir.Names())
-        if (n.rfind("抽出結果", 0) == 0) {
-            ++logs;
-            if (n.find(").log") != std::string::npos && std::find(planted.begin(), planted.end(), n) == planted.end()) {
-                EXPECT_NE(local_text::Decode(run.dir.Read(n)).find("＜抽出終了＞"), std::string::npos);
-            }
-        }
-    EXPECT_EQ(logs, planted.size() + 1);
+        if (n.rfind("抽出結果", 0) == 0) logs.push_back(n);
+    const std::vector<std::string> expected = {stamp + "(1).log", stamp + "(2).log", stamp + "(3).log", stamp + ".log"};
+    EXPECT_EQ(logs, expected);
+    EXPECT_NE(local_text::Decode(run.dir.Read(stamp + "(3).log")).find("＜抽出終了＞"), std::string::npos);
 }
 
 }  // namespace
@@ -463,6 +458,13 @@ TEST(RunExtraction, ALogIsNeverWrittenOver) {
 
 #ifndef _WIN32
 #include <sys/stat.h>
+
+#include <csignal>
+#include <memory>
+
+#include "platform/Folder.h"
+#include "run/DiskOutputFolder.h"
+#include "tests/support/ChildProcess.h"
 
 namespace mervola {
 namespace {
@@ -476,6 +478,34 @@ TEST(RunExtraction, APipeNamedLikeAMailIsReportedAndPassed) {
     run.Start();
     EXPECT_EQ(run.MailLines(), (std::vector<std::string>{"b.eml(不明エラー)*" + std::to_string(ENOTSUP),
                                                          "c.eml(content-type情報なし)"}));
+}
+
+// A run killed while it wrote leaves files under temporary names (more were
+// open at once than are kept unnamed); the next run into that output folder
+// removes them, and the folder holds only that run's attachments.
+TEST(RunExtraction, WhatAKilledRunLeftIsRemovedByTheNextRun) {
+    MailRun run;
+    run.AddMail("a.eml", {"Content-Type: multipart/mixed; boundary=b1", "", "--b1",
+                          "Content-Type: x/y; name=x.bin", "Content-Transfer-Encoding: base64", "", "QUJD", "--b1--"});
+    const std::string out = run.OutFolder();
+    ASSERT_NO_THROW(folder::CreateFolder(out));
+    const int killed = test::InChild([&] {
+        DiskOutputFolder output(out);
+        std::vector<std::unique_ptr<PartFile>> files;
+        for (int i = 0; i < 300; ++i) {
+            files.push_back(output.Begin());
+            files.back()->Write("cut", 3);
+        }
+        ::raise(SIGKILL);  // no destructor runs
+        return 0;
+    });
+    ASSERT_TRUE(WIFSIGNALED(killed));
+    ASSERT_FALSE(run.dir.Names("outemlMT").empty()) << "the killed run left nothing to remove";
+    run.window.answers = {Answer::Yes};  // the output folder exists
+    run.Start();
+    EXPECT_EQ(run.form.last_run.outcome, RunOutcome::Completed);
+    EXPECT_EQ(run.dir.Names("outemlMT"), std::vector<std::string>{"a_x.bin"});
+    EXPECT_EQ(run.dir.Read("outemlMT/a_x.bin"), "ABC");
 }
 
 }  // namespace

@@ -9,8 +9,7 @@
 
 #include "mail/ScanMailFile.h"
 #include "tests/support/FailingSource.h"
-#include "tests/support/MemoryOutput.h"
-#include "tests/support/RecordingSink.h"
+#include "tests/support/MemoryScan.h"
 #include "tests/support/TempDir.h"
 
 namespace mervola {
@@ -47,20 +46,7 @@ std::string Mail(const Ending& e) {
     return test::CrLf(all);
 }
 
-struct Scan {
-    test::MemoryOutput output;
-    test::RecordingSink sink;
-    void Run(MailSource& source) {
-        MailReader reader;
-        ScanContext ctx(reader, output, sink);
-        ScanMailFile(ctx, source, "m.eml");
-    }
-    void Run(const std::string& bytes) {
-        MemorySource source(bytes);
-        Run(source);
-    }
-    const test::RecordingSink::Event& First() const { return sink.events.at(0); }
-};
+using Scan = test::MemoryScan;
 
 TEST(ScanFaults, WithoutFaultsEveryEndingKeepsItsBytes) {
     for (const Ending& e : kEndings) {

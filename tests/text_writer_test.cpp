@@ -9,6 +9,7 @@
 #include "platform/Codepage.h"
 #include "platform/Failure.h"
 #include "platform/System.h"
+#include "tests/support/FailureNumber.h"
 #include "tests/support/TempDir.h"
 
 namespace mervola {
@@ -44,15 +45,12 @@ TEST(TextWriter, EachLineIsInTheFileAtOnce) {
 TEST(TextWriter, CreateInAMissingFolderFails) {
     test::TempDir dir;
     TextWriter writer;
-    try {
-        writer.Create(sys::Join(dir.Join("missing"), "x.log"));
-        FAIL() << "no failure";
-    } catch (const Failure& e) {
-        EXPECT_FALSE(e.Is(kFailBadFileName));
+    const int number = test::FailureNumber([&] { writer.Create(sys::Join(dir.Join("missing"), "x.log")); });
+    EXPECT_NE(number, 0);
+    EXPECT_NE(number, kFailBadFileName.number);
 #ifndef _WIN32
-        EXPECT_EQ(e.Number(), ENOENT);
+    EXPECT_EQ(number, ENOENT);
 #endif
-    }
     EXPECT_FALSE(writer.IsOpen());
 }
 
@@ -94,22 +92,15 @@ TEST(ByteWriter, CreateStartsEmptyAndNextFileStartsClean) {
 TEST(ByteWriter, NameTheFileSystemRefusesIsFailure52) {
     test::TempDir dir;
     ByteWriter writer;
-    try {
 #ifdef _WIN32
-        writer.Create(dir.Join("a?b.jpg"));
+    const std::string bad = dir.Join("a?b.jpg");
 #else
-        writer.Create(dir.Join(std::string(300, 'n') + ".jpg"));  // longer than any name may be
+    const std::string bad = dir.Join(std::string(300, 'n') + ".jpg");  // longer than any name may be
 #endif
-        FAIL() << "no failure";
-    } catch (const Failure& e) {
-        EXPECT_TRUE(e.Is(kFailBadFileName));
-    }
-    try {
-        writer.Create(sys::Join(dir.Join("missing"), "x.jpg"));
-        FAIL() << "no failure";
-    } catch (const Failure& e) {
-        EXPECT_FALSE(e.Is(kFailBadFileName));
-    }
+    EXPECT_EQ(test::FailureNumber([&] { writer.Create(bad); }), kFailBadFileName.number);
+    const int missing = test::FailureNumber([&] { writer.Create(sys::Join(dir.Join("missing"), "x.jpg")); });
+    EXPECT_NE(missing, 0);
+    EXPECT_NE(missing, kFailBadFileName.number);
 }
 
 }  // namespace
