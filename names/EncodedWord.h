@@ -17,7 +17,8 @@ std::string DecodeBase64Jis(const std::string& text, const B64Table& table);
 // The pieces that every encoded word shares.
 // The bytes of base64 text: each digit after the first of a group gives its
 // byte at once, reading stops at the first "=", no padding is needed; nothing
-// when a character outside the alphabet comes first.
+// when a character outside the alphabet comes first. The alphabet is always
+// the standard one (kB64Table), whatever table is given.
 std::optional<std::string> Base64Bytes(std::string_view text, const B64Table& table);
 
 }  // namespace mervola

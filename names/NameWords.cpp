@@ -14,15 +14,6 @@ namespace {
 
 constexpr std::string_view kLatin1Label = "iso-8859-1";
 
-const B64Table& Base64Table() {
-    static const B64Table table = [] {
-        B64Table t{};
-        BuildB64Table(t);
-        return t;
-    }();
-    return table;
-}
-
 // A character of a charset label: printable ASCII but for the characters
 // RFC 2047 keeps out of labels ("/" and ":" may stand, as in iso-10646/utf-8).
 bool IsLabelChar(char c) {
@@ -104,7 +95,7 @@ std::optional<Piece> PieceOf(const Word& w, NameRules rules) {
         return piece;
     }
     std::optional<std::string> bytes =
-        w.form == 'b' ? Base64Bytes(w.text, Base64Table()) : QBytes(w.text);
+        w.form == 'b' ? Base64Bytes(w.text, kB64Table) : QBytes(w.text);
     if (!bytes) return std::nullopt;
     piece.bytes = std::move(*bytes);
     if (w.form == 'q' && latin1_label) {
