@@ -79,7 +79,7 @@ void FuzzWordPieces(const std::string& text) {
     if (IsUtf8(text)) Require(IsUtf8(hex), "UnescapeHex: not UTF-8", hex);
     if (text.find('=') == std::string::npos) Require(hex == text, "UnescapeHex changed a text without escapes");
 
-    const std::optional<std::string> bytes = Base64Bytes(text, kB64Table);
+    const std::optional<std::string> bytes = Base64Bytes(text);
     const std::string_view digits = std::string_view(text).substr(0, text.find('='));
     const bool alphabet = std::all_of(digits.begin(), digits.end(), [](char c) {
         return kB64Table[static_cast<unsigned char>(c)] < 64;

@@ -1,6 +1,7 @@
-// A base64 body as RFC 2045 reads it (the extended mode): characters outside
-// the alphabet and empty lines are skipped and counted; the body ends at the
-// delimiter or end mark of its boundary, at the pad, or at the end of the mail.
+// A base64 body as RFC 2045 reads it (the extended mode): bytes outside the
+// alphabet (8-bit text byte by byte) and empty lines are skipped and counted;
+// the body ends at the delimiter or end mark of its boundary, at the pad, or
+// at the end of the mail.
 #pragma once
 
 #include <string>
@@ -14,8 +15,8 @@ namespace mervola {
 // Decodes into out, which is closed on every ending. boundary: the entity's
 // boundary, empty for a single-part mail, whose end is then its normal ending
 // (code 0); inside a multipart the mail's end is code 25. Endings: "ok!" with
-// "(skipped N chr)" when N characters were skipped (a double-byte character
-// counts as one). A failure propagates, out left open.
+// "(skipped N chr)" when N bytes were skipped (a double-byte character counts
+// as two). A failure propagates, out left open.
 BodyEnding DecodeBase64Extended(ScanContext& ctx, PartFile& out, const std::string& boundary);
 
 // "(skipped N chr)", or "" for none.

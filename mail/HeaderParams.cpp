@@ -49,21 +49,33 @@ public:
         return std::string(TrimWhite(out));
     }
 
-    // A quoted string, the opening quote at the reader.
+    // A quoted string, the opening quote at the reader. A backslash quotes
+    // only a quote or a backslash: old mailers write Windows paths unescaped
+    // ("C:\TEMP\a.png").
     std::string Quoted() {
         std::string out;
         ++i_;
         while (!AtEnd() && Peek() != '"') {
             if (TakePair(out)) continue;
-            if (Peek() == '\\' && i_ + 1 < s_.size()) ++i_;
+            if (Peek() == '\\' && i_ + 1 < s_.size() && (s_[i_ + 1] == '"' || s_[i_ + 1] == '\\'))
+                ++i_;
             out += s_[i_++];
         }
         if (!AtEnd()) ++i_;  // the closing quote
         return out;
     }
 
+    // A doubled opening quote with text right after it (""name.txt"): the
+    // first quote is one too many.
+    bool ExtraQuote() const {
+        if (i_ + 2 >= s_.size() || s_[i_] != '"' || s_[i_ + 1] != '"') return false;
+        const char after = s_[i_ + 2];
+        return !IsWhite(after) && after != ';' && after != '(';
+    }
+
     // An unquoted value up to the next ";": blanks around it and a comment
-    // that ends it are dropped; a "(" inside the value is part of it.
+    // that ends it are dropped; a "(" inside the value is part of it. A quote
+    // at its end whose opening quote is missing (name.txt") is dropped.
     std::string Unquoted() {
         const std::size_t start = i_;
         while (!AtEnd() && Peek() != ';') ++i_;
@@ -75,6 +87,8 @@ public:
             if (open == std::string_view::npos) break;
             value = value.substr(0, open);
         }
+        if (value.ends_with('"') && value.find('"') == value.size() - 1)
+            value = TrimWhite(value.substr(0, value.size() - 1));
         return std::string(value);
     }
 
@@ -200,6 +214,7 @@ HeaderParams ParseHeaderParams(std::string_view raw) {
         r.Skip();
         r.SkipCfws();
         if (!r.AtEnd() && r.Peek() == '"') {
+            if (r.ExtraQuote()) r.Skip();
             p.value = r.Quoted();
             r.SkipToSemicolon();
         } else {

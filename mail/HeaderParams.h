@@ -25,8 +25,10 @@ struct HeaderParams {
 // Quoted strings (with backslash escapes), comments, blanks and line ends
 // between the pieces are read as RFC 2045 has them. An unquoted value runs to
 // the next ";" and loses only a comment at its end, so that the unquoted
-// names sloppy mailers write (my file (1).pdf) stay whole. A quote left open
-// runs to the end. When the bytes are not multi-byte UTF-8 they are taken as
+// names sloppy mailers write (my file (1).pdf) stay whole. Broken quotes are
+// read as they were meant: a quote left open runs to the end, a doubled
+// opening quote counts once, a closing quote without its opening one is
+// dropped. In a quoted string a backslash escapes only a quote or itself. When the bytes are not multi-byte UTF-8 they are taken as
 // CP932: a double-byte character whose second byte is 0x5C is never an escape.
 HeaderParams ParseHeaderParams(std::string_view raw);
 

@@ -41,6 +41,15 @@ std::string FieldName(std::string_view field) {
     return AsciiLower(TrimBlanks(field.substr(0, colon)));
 }
 
+// The characters Windows forbids in a name that are not path separators
+// ("?" of a literal question mark, ":" of a time) stand for themselves in a
+// decoded name: each becomes "_", so that it does not cut the name.
+std::string ReplaceForbidden(std::string name) {
+    for (char& c : name)
+        if (std::string_view("?*:\"<>|").find(c) != std::string_view::npos) c = '_';
+    return name;
+}
+
 }  // namespace
 
 void PartNameReader::Decide(const std::string& cut) {
@@ -133,7 +142,7 @@ PartNameReader::Name PartNameReader::FromHeaders() const {
         n.undecodable = true;
     } else if (!decoded->empty()) {
         n.named = true;
-        n.text = *decoded;
+        n.text = ReplaceForbidden(*decoded);
     }
     return n;
 }

@@ -1,5 +1,6 @@
 #include "mail/Uudecode.h"
 
+#include "codec/UudecodeDecoder.h"
 #include "mail/HeaderValue.h"
 #include "mail/OutputBuffer.h"
 #include "mail/WritePart.h"
@@ -8,53 +9,6 @@
 namespace mervola {
 
 namespace {
-
-int UuValue(char c) { return (static_cast<unsigned char>(c) - 0x20) & 0x3F; }
-
-// The lines of one block, decoded a chunk at a time: the first character of
-// a line gives its byte count, then four characters make three bytes.
-class UuLines {
-public:
-    explicit UuLines(OutputBuffer& w) : w_(w) {}
-
-    void Chunk(const BodyChunk& chunk) {
-        std::size_t i = 0;
-        if (chunk.first) {
-            LineDone();
-            if (chunk.bytes.empty()) return;
-            need_ = UuValue(chunk.bytes[0]);
-            i = 1;
-        }
-        for (; i < chunk.bytes.size() && need_ > 0; ++i) {
-            g_[pos_++] = static_cast<unsigned char>(UuValue(chunk.bytes[i]));
-            if (pos_ == 4) Group();
-        }
-        if (chunk.last) LineDone();
-    }
-    // A line cut short (trailing blanks dropped by a mailer): its group ends in zeros.
-    void LineDone() {
-        if (need_ > 0 && pos_ > 0) {
-            while (pos_ < 4) g_[pos_++] = 0;
-            Group();
-        }
-        need_ = 0;
-        pos_ = 0;
-    }
-
-private:
-    void Group() {
-        const unsigned char b[3] = {static_cast<unsigned char>(g_[0] << 2 | g_[1] >> 4),
-                                    static_cast<unsigned char>(g_[1] << 4 | g_[2] >> 2),
-                                    static_cast<unsigned char>(g_[2] << 6 | g_[3])};
-        for (int k = 0; k < 3 && need_ > 0; ++k, --need_) w_.Put(static_cast<char>(b[k]));
-        pos_ = 0;
-    }
-
-    OutputBuffer& w_;
-    int need_ = 0;
-    int pos_ = 0;
-    unsigned char g_[4] = {};
-};
 
 bool IsEndLine(const BodyChunk& chunk) {
     return chunk.complete && TrimBlanks(chunk.bytes) == "end";
@@ -91,7 +45,7 @@ TextScan ScanUuencode(ScanContext& ctx, const std::string& boundary, const std::
         NamePart(part, name_given.empty() ? *name : name_given, {});
         const ReportCode code = WritePart(ctx, std::move(part), [&](PartFile& file) {
             OutputBuffer w(file);
-            UuLines uu(w);
+            UuState uu;
             for (;;) {
                 scan.step = lines.Next(chunk);
                 if (scan.step != BodyLines::Step::Data) {
@@ -102,7 +56,8 @@ TextScan ScanUuencode(ScanContext& ctx, const std::string& boundary, const std::
                     w.Close();
                     return BodyEnding{code::kOkPadOrEmpty, "ok!(uuencode)"};
                 }
-                uu.Chunk(chunk);
+                DecodeUu(uu, chunk.bytes, chunk.first, w);
+                if (chunk.last) DecodeUuLineEnd(uu, w);
                 w.Flush();
             }
         });

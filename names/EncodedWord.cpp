@@ -4,9 +4,10 @@
 #include <optional>
 #include <string_view>
 
+#include "codec/Base64Blocks.h"
+#include "codec/Base64Decoder.h"
 #include "text/Hex.h"
 #include "platform/Codepage.h"
-#include "text/Utf8.h"
 
 namespace mervola {
 
@@ -48,36 +49,16 @@ std::string UnescapeHex(const std::string& text) {
     return out;
 }
 
-std::optional<std::string> Base64Bytes(std::string_view text, const B64Table& table) {
-    std::string bytes;
-    bytes.reserve(text.size() * 3 / 4 + 1);
-    std::uint8_t group[4] = {0, 0, 0, 0};
-    int at = 0;
-    for (std::size_t pos = 0; pos < text.size();) {
-        char32_t cp = 0;
-        pos += utf8::SequenceLength(text, pos, &cp);
-        // A double-byte character cannot be a base64 digit.
-        const std::optional<unsigned char> code = cp932::SingleByteOf(cp);
-        if (!code) return std::nullopt;
-        const std::uint8_t v = table[*code];
-        if (v == kB64Pad) break;
-        if (v == kB64Invalid) return std::nullopt;
-        group[at] = v;
-        switch (at) {
-            case 0:
-                break;
-            case 1:
-                bytes.push_back(static_cast<char>(group[0] * 4 + group[1] / 16));
-                break;
-            case 2:
-                bytes.push_back(static_cast<char>((group[1] % 16) * 16 + group[2] / 4));
-                break;
-            case 3:
-                bytes.push_back(static_cast<char>((group[2] % 4) * 64 + group[3]));
-                break;
-        }
-        at = (at + 1) % 4;
-    }
+std::optional<std::string> Base64Bytes(std::string_view text) {
+    // A byte outside ASCII (of a double-byte character too) is never a digit,
+    // so the UTF-8 text is read as bytes.
+    std::string bytes(text.size() / 4 * 3 + 3 + kBase64BlockSlack, '\0');
+    Base64State group;
+    const Base64Step step =
+        DecodeBase64(group, text, reinterpret_cast<unsigned char*>(bytes.data()),
+                     bytes.size() - kBase64BlockSlack, Base64Other::Stop);
+    if (step.stop == Base64Step::Stop::Other) return std::nullopt;
+    bytes.resize(step.written);
     return bytes;
 }
 

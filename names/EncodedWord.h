@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "codec/B64Table.h"
-
 namespace mervola {
 
 // The text of a strict "=?iso-8859-1?q?" word: each "=" and two hex digits
@@ -14,9 +12,10 @@ namespace mervola {
 // as written.
 std::string UnescapeHex(const std::string& text);
 
-// The bytes of base64 text: each digit after the first of a group gives its
-// byte at once, reading stops at the first "=", no padding is needed; nothing
-// when a character outside the alphabet comes first.
-std::optional<std::string> Base64Bytes(std::string_view text, const B64Table& table);
+// The bytes of base64 text in the standard alphabet: each digit after the
+// first of a group gives its byte at once, reading stops at the first "=", no
+// padding is needed; nothing when a character outside the alphabet comes
+// before it.
+std::optional<std::string> Base64Bytes(std::string_view text);
 
 }  // namespace mervola

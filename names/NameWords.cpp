@@ -1,10 +1,9 @@
 #include "names/NameWords.h"
 
-#include "codec/B64Table.h"
+#include "codec/QuotedPrintableDecoder.h"
 #include "names/Charsets.h"
 #include "names/EncodedWord.h"
 #include "platform/Charset.h"
-#include "text/Hex.h"
 #include "text/TextUtil.h"
 #include "text/Utf8.h"
 
@@ -13,15 +12,6 @@ namespace mervola {
 namespace {
 
 constexpr std::string_view kLatin1Label = "iso-8859-1";
-
-const B64Table& Base64Table() {
-    static const B64Table table = [] {
-        B64Table t{};
-        BuildB64Table(t);
-        return t;
-    }();
-    return table;
-}
 
 // A character of a charset label: printable ASCII but for the characters
 // RFC 2047 keeps out of labels ("/" and ":" may stand, as in iso-10646/utf-8).
@@ -67,22 +57,18 @@ Scan ScanWord(std::string_view s, std::size_t p, Word& w) {
 // Q text to bytes: "=" and two hex digits a byte, "_" a space; any other "="
 // stays as it is.
 std::optional<std::string> QBytes(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
+    for (const char c : text)
         if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
-        if (c == '_') {
-            out += ' ';
-        } else if (c == '=' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-                   HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    struct Out {
+        std::string bytes;
+        void Put(char c) { bytes += c; }
+        void Put(std::string_view s) { bytes += s; }
+    } out;
+    out.bytes.reserve(text.size());
+    QpState state;
+    DecodeQp(state, text, out, QpText::Word);
+    DecodeQpEnd(state, out, QpText::Word);
+    return std::move(out.bytes);
 }
 
 // Decoded words waiting to be converted: adjacent words of one reading join.
@@ -104,7 +90,7 @@ std::optional<Piece> PieceOf(const Word& w, NameRules rules) {
         return piece;
     }
     std::optional<std::string> bytes =
-        w.form == 'b' ? Base64Bytes(w.text, Base64Table()) : QBytes(w.text);
+        w.form == 'b' ? Base64Bytes(w.text) : QBytes(w.text);
     if (!bytes) return std::nullopt;
     piece.bytes = std::move(*bytes);
     if (w.form == 'q' && latin1_label) {

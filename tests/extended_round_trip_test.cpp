@@ -74,11 +74,11 @@ std::string Extracted(const std::string& mail, const std::string& ending) {
 
 // Whatever the width of the lines, and wherever blanks, marks and
 // double-byte characters stand among the data, the data characters alone
-// are decoded, across line ends, and every other character is counted.
+// are decoded, across line ends, and every other byte is counted.
 TEST(ExtendedRoundTrip, Base64WithOtherCharactersAndAnyWidth) {
     const std::string bytes = test::NoiseBytes(30000, 4);  // no pad: 40000 characters
     const std::string text = test::Base64(bytes);
-    const std::vector<std::string> others = {" ", "\t", "!", "*", "\x82\xa0", "\x88\x9f", "\x83\x41"};
+    const std::vector<std::string> others = {" ", "\t", "!", "*", "\x82\xa0", "\x88\x9f", "\xe3\x81\x82"};
     for (const std::size_t width : {1u, 3u, 5u, 63u, 73u, 76u, 77u, 1000u, 39999u}) {
         std::string body;
         std::size_t skipped = 0;
@@ -87,7 +87,7 @@ TEST(ExtendedRoundTrip, Base64WithOtherCharactersAndAnyWidth) {
             if (i / width % 7 == 3) {  // some lines carry another character, somewhere
                 const std::string& other = others[i / width / 7 % others.size()];
                 line.insert((i / 5) % (line.size() + 1), other);
-                ++skipped;  // a double-byte character counts once
+                skipped += other.size();
             }
             body += line + "\r\n";
         }

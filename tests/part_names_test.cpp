@@ -98,8 +98,62 @@ TEST(PartNames, TheExtendedModeReadsParametersAsRfc2231HasThem) {
         {"what a broken quote leaves is no name",
          {"Content-Disposition: attachment;", " filename*0*=\"=?UTF-8?B?6KaL?=;", " filename*1*=\"=?UTF-8?B?56mNLnBkZg==?=\"", kB64},
          "untitled(0)"},
-        {"a quoted string with an escape", {"Content-Disposition: attachment; filename=\"a\\\"b.txt\"", kB64}, "b.txt"},
+        {"a quoted string with an escape", {"Content-Disposition: attachment; filename=\"a\\\"b.txt\"", kB64}, "a_b.txt"},
     }, true);
+}
+
+// Names as real mailers break them: quotes missing or doubled, Windows paths
+// unescaped in quotes, characters Windows forbids, a UTF-8 name cut short.
+// Each header is read in both modes; the strict mode reads them as it always did.
+struct BrokenName {
+    const char* what;
+    Lines headers;
+    std::string extended;
+    std::string strict;
+};
+
+const std::vector<BrokenName> kBrokenNames = {
+    {"the opening quote missing", {"Content-Disposition: attachment; filename=abc.txt\"", kB64},
+     "abc.txt", "untitled(0)"},
+    {"an extra quote at the start", {"Content-Disposition: attachment; filename=\"\"abc.txt\"", kB64},
+     "abc.txt", "untitled(0)"},
+    {"the closing quote missing at the header's end",
+     {"Content-Disposition: attachment; filename=\"abc.txt", kB64}, "abc.txt", "abc.txt"},
+    {"an encoded word whose closing quote is missing",
+     {"Content-Type: application/pdf; name=\"=?UTF-8?B?6KaL56mN5pu4LnBkZg==?=", kB64},
+     "見積書.pdf", "見積書.pdf"},
+    {"a Windows path in quotes", {"Content-Disposition: attachment; filename=\"C:\\TEMP\\nsmailEG.png\"", kB64},
+     "nsmailEG.png", "nsmailEG.png"},
+    {"an escaped backslash is one, and cuts",
+     {"Content-Disposition: attachment; filename=\"a\\\\b.txt\"", kB64}, "b.txt", "b.txt"},
+    {"literal question marks in an RFC 2231 name",
+     {"Content-Disposition: attachment; filename*=UTF-8''what%3F%3Fis.txt", kB64},
+     "what__is.txt", "untitled(0)"},
+    {"forbidden characters in an encoded word",
+     {"Content-Type: text/plain; name=\"=?UTF-8?B?MTI6MzAgPGE+fGIqLnR4dA==?=\"", kB64},
+     "12_30 _a__b_.txt", ".txt"},
+    {"a slash and a backslash still cut",
+     {"Content-Disposition: attachment; filename*=UTF-8''dir%2Fsub%5Cx.txt", kB64}, "x.txt",
+     "untitled(0)"},
+    {"a raw UTF-8 name cut inside its last character",
+     {"Content-Disposition: attachment; filename=\"\xE8\xA6\x8B\xE7\xA9\x8D\xE6\x9B\"", kB64},
+     "見積", "隕狗ｩ肴\uFFFD"},  // strict: the line's CP932 reading
+};
+
+TEST(PartNames, BrokenNamesInTheExtendedModeAsMeant) {
+    std::vector<NameCase> extended, strict;
+    for (const BrokenName& b : kBrokenNames) {
+        extended.push_back({b.what, b.headers, b.extended});
+        strict.push_back({b.what, b.headers, b.strict});
+    }
+    {
+        SCOPED_TRACE("extended");
+        Check(extended, true);
+    }
+    {
+        SCOPED_TRACE("strict");
+        Check(strict, false);
+    }
 }
 
 }  // namespace
