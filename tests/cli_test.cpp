@@ -150,7 +150,7 @@ TEST_F(Cli, AnAttachmentThatEndedWithAnErrorIsExitStatus3) {
 
 // Any log line with an error code makes a completed run exit 3, whatever
 // wrote it: the walker, a part's header, a mail that could not be read.
-TEST(Cli, AnyErrorLineOfTheLogIsExitStatus3) {
+TEST_F(Cli, AnyErrorLineOfTheLogIsExitStatus3) {
     const std::vector<std::string> walker_too_deep = {
         "Content-Type: multipart/mixed; boundary=b0", "", "x boundary=b1", "x boundary=b2",
         "x boundary=b3", "x boundary=b4", "text"};
