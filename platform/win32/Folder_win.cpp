@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/Failure.h"
+#include "platform/HeldFolder.h"
 #include "platform/System.h"
 #include "platform/win32/BadName.h"
 #include "platform/win32/WinApi.h"
@@ -76,6 +77,11 @@ bool NameExists(const std::string& path) {
     return ::GetFileAttributesW(win::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool IsLink(const std::string& path) {
+    const DWORD a = ::GetFileAttributesW(win::Widen(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 bool IsFolder(const std::string& path) {
     const DWORD a = ::GetFileAttributesW(win::Widen(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && IsDirectory(a);
@@ -116,6 +122,19 @@ void ReplaceFile(const std::string& from, const std::string& to) {
 void RemoveFile(const std::string& path) {
     if (!::DeleteFileW(win::Widen(path).c_str()))
         throw Failure(static_cast<int>(::GetLastError()), "cannot remove " + path);
+}
+
+// The folder is held against a rename, so its path names it still.
+void ReplaceFile(const HeldFolder& folder, const std::string& from, const std::string& to) {
+    ReplaceFile(folder.PathOf(from), folder.PathOf(to));
+}
+
+void RemoveFile(const HeldFolder& folder, const std::string& name) {
+    RemoveFile(folder.PathOf(name));
+}
+
+std::vector<std::string> ListFiles(const HeldFolder& folder, std::string_view pattern) {
+    return ListFiles(folder.Path(), pattern);
 }
 
 std::int64_t FileLength(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Failure.h"
+#include "platform/HeldFolder.h"
 #include "platform/win32/BadName.h"
 #include "platform/win32/WinApi.h"
 #include "platform/win32/WinText.h"
@@ -92,11 +93,16 @@ void OutputFile::Create(const std::string& path, CreateMode mode) {
     }
 }
 
-// Windows has no files without a name: every output file is created named.
-bool OutputFile::CreateUnnamed(const std::string&) { return false; }
+// The folder is held against a rename, so its path names it still.
+void OutputFile::Create(const HeldFolder& folder, const std::string& name, CreateMode mode) {
+    Create(folder.PathOf(name), mode);
+}
 
-void OutputFile::LinkTo(const std::string& path) {
-    throw Failure(ERROR_NOT_SUPPORTED, "cannot name a file " + path);
+// Windows has no files without a name: every output file is created named.
+bool OutputFile::CreateUnnamed(const HeldFolder&) { return false; }
+
+void OutputFile::LinkTo(const HeldFolder& folder, const std::string& name) {
+    throw Failure(ERROR_NOT_SUPPORTED, "cannot name a file " + folder.PathOf(name));
 }
 
 void OutputFile::Write(const char* data, std::size_t size) {
