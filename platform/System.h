@@ -3,6 +3,7 @@
 // directory.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -76,6 +77,12 @@ std::string FileNameKey(std::string_view name);
 // The Windows rules of IsDeviceName and StoredName, on every platform.
 bool IsWindowsDeviceName(std::string_view name);
 std::string WindowsStoredName(std::string_view name);
+
+// Raises the process's bound of files open at once as far as it may go
+// (Linux: the soft RLIMIT_NOFILE up to the hard one, where that is allowed)
+// and returns the bound now. Windows bounds its handles by memory only: a
+// large number.
+std::int64_t RaiseOpenFileLimit();
 
 // Where the settings file lives: the executable's directory on Windows;
 // $XDG_CONFIG_HOME/mervola (default ~/.config/mervola) on Linux. Without a

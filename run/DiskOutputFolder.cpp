@@ -1,5 +1,6 @@
 #include "run/DiskOutputFolder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 
@@ -20,7 +21,18 @@ constexpr std::string_view kTempSuffix = ".part";
 // Unnamed files stay open until the commit names them; past this many at once
 // the next ones get temporary names, so that a mail of thousands of parts in
 // flight never runs the process out of file handles.
-constexpr int kMostUnnamedOpen = 256;
+constexpr std::int64_t kMostUnnamedOpen = 256;
+// What the process keeps open besides: standard streams, the log, the folder
+// and its lock, the window's own, and per worker a mail and the file it writes.
+constexpr std::int64_t kOtherFilesOpen = 64;
+constexpr std::int64_t kFilesOpenPerWorker = 2;
+
+// At most as many as the process's bound leaves room for.
+int MostUnnamedOpen(int workers) {
+    const std::int64_t room = sys::RaiseOpenFileLimit() - kOtherFilesOpen -
+                              kFilesOpenPerWorker * std::max(workers, 1);
+    return static_cast<int>(std::clamp<std::int64_t>(room, 0, kMostUnnamedOpen));
+}
 
 // A temporary file that cannot be removed is left behind at worst; the next
 // run removes it.
@@ -130,7 +142,8 @@ private:
     bool named_ = false;
 };
 
-DiskOutputFolder::DiskOutputFolder(const std::string& folder) : run_tag_(RunTag()) {
+DiskOutputFolder::DiskOutputFolder(const std::string& folder, int workers)
+    : run_tag_(RunTag()), most_unnamed_open_(MostUnnamedOpen(workers)) {
     folder_.Open(folder);
 }
 
@@ -162,7 +175,7 @@ bool DiskOutputFolder::HasUnnamedFiles() {
 std::unique_ptr<PartFile> DiskOutputFolder::Begin() {
     auto file = std::make_unique<DiskPartFile>(folder_, cancelled_);
     if (HasUnnamedFiles()) {
-        if (unnamed_open_.fetch_add(1, std::memory_order_relaxed) < kMostUnnamedOpen &&
+        if (unnamed_open_.fetch_add(1, std::memory_order_relaxed) < most_unnamed_open_ &&
             file->CreateUnnamed(unnamed_open_))
             return file;
         unnamed_open_.fetch_sub(1, std::memory_order_relaxed);

@@ -19,7 +19,9 @@ class DiskOutputFolder final : public OutputFolder {
 public:
     // Opens the folder, never through a link at its name (see HeldFolder::Open):
     // every file of the run is made in the folder opened here. Throws Failure.
-    explicit DiskOutputFolder(const std::string& folder);
+    // The files kept open at once are bounded by the process's limit (raised
+    // as far as it goes), with room for what workers read and write.
+    explicit DiskOutputFolder(const std::string& folder, int workers = 1);
     ~DiskOutputFolder() override;
 
     std::unique_ptr<PartFile> Begin() override;
@@ -49,6 +51,7 @@ private:
     std::atomic<bool> cancelled_{false};
     std::once_flag probed_;
     bool unnamed_ = false;              // set once, when the first file is begun
+    const int most_unnamed_open_;
     std::atomic<int> unnamed_open_{0};  // unnamed files open now
 };
 

@@ -55,10 +55,11 @@ const std::string kOutputIsLink = "出力フォルダがリンクになってい
 
 // The output folder opened and locked for the run; null (after a box) when
 // the run must not start.
-std::unique_ptr<DiskOutputFolder> OpenOutputFolder(RunHost& host, const std::string& out) {
+std::unique_ptr<DiskOutputFolder> OpenOutputFolder(RunHost& host, const std::string& out,
+                                                   int workers) {
     std::unique_ptr<DiskOutputFolder> output;
     try {
-        output = std::make_unique<DiskOutputFolder>(out);
+        output = std::make_unique<DiskOutputFolder>(out, workers);
         if (output->Lock()) return output;
     } catch (const Failure& e) {
         // A link put at the name since it was looked at is refused the same way.
@@ -75,7 +76,8 @@ std::unique_ptr<DiskOutputFolder> OpenOutputFolder(RunHost& host, const std::str
 
 // Makes the output folder ready and holds it for the run; null (after a box)
 // when the run must not start.
-std::unique_ptr<DiskOutputFolder> PrepareOutputFolder(RunHost& host, const std::string& out) {
+std::unique_ptr<DiskOutputFolder> PrepareOutputFolder(RunHost& host, const std::string& out,
+                                                      int workers) {
     // A link at the name would carry the run's files to wherever it points.
     if (folder::IsLink(out)) {
         host.Tell(kOutputIsLink + "\r" + out);
@@ -92,7 +94,7 @@ std::unique_ptr<DiskOutputFolder> PrepareOutputFolder(RunHost& host, const std::
         }
     }
     // Asked only once the run could go on.
-    std::unique_ptr<DiskOutputFolder> output = OpenOutputFolder(host, out);
+    std::unique_ptr<DiskOutputFolder> output = OpenOutputFolder(host, out, workers);
     if (output && existed &&
         host.Ask("すでに同名の出力フォルダがあります。\rフォルダ内のファイルは上書されます。",
                  Buttons::YesNo, Icon::None, kAppTitle) != Answer::Yes)
@@ -251,7 +253,7 @@ RunResult Run::Go() {
     }
     host_.SetProgressRange(st_.target_count);
     st_.out_folder = sys::Join(mail_folder, "out" + ext + options_.RuleName());
-    output_ = PrepareOutputFolder(host_, st_.out_folder);
+    output_ = PrepareOutputFolder(host_, st_.out_folder, options_.jobs);
     if (!output_) return Result(RunOutcome::NotStarted);
     // The log is created before the window changes, so that a log that cannot
     // be created leaves the window idle.
