@@ -20,7 +20,7 @@ void HeldFolder::Open(const std::string& path) {
     Close();
     // The reparse point itself is opened, never its target; without delete
     // sharing nobody renames the folder or puts a link at its name meanwhile.
-    const HANDLE h = ::CreateFileW(win::Widen(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+    const HANDLE h = ::CreateFileW(win::WidePath(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE)
@@ -54,7 +54,7 @@ std::string HeldFolder::PathOf(const std::string& name) const { return sys::Join
 
 bool HeldFolder::Lock(const std::string& lock_name) {
     const std::string path = PathOf(lock_name);
-    const HANDLE h = ::CreateFileW(win::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+    const HANDLE h = ::CreateFileW(win::WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_ALWAYS,
                                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT |
@@ -82,12 +82,12 @@ bool HeldFolder::Lock(const std::string& lock_name) {
 
 bool HeldFolder::FoldsCase(const std::string& probe_name) const {
     const std::string path = PathOf(probe_name);
-    const HANDLE h = ::CreateFileW(win::Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    const HANDLE h = ::CreateFileW(win::WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         throw Failure(static_cast<int>(::GetLastError()), "cannot create " + path);
     const bool folds =
-        ::GetFileAttributesW(win::Widen(PathOf(CaseSwapped(probe_name))).c_str()) !=
+        ::GetFileAttributesW(win::WidePath(PathOf(CaseSwapped(probe_name))).c_str()) !=
         INVALID_FILE_ATTRIBUTES;
     ::CloseHandle(h);
     return folds;

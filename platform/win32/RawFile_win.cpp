@@ -35,7 +35,7 @@ constexpr std::size_t kMaxChunk = 1u << 30;
 
 void InputFile::Open(const std::string& path) {
     Close();
-    const HANDLE h = ::CreateFileW(win::Widen(path).c_str(), GENERIC_READ,
+    const HANDLE h = ::CreateFileW(win::WidePath(path).c_str(), GENERIC_READ,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw Failure(LastError(), "cannot open " + path);
@@ -69,7 +69,7 @@ void InputFile::Close() noexcept {
 void OutputFile::Create(const std::string& path, CreateMode mode) {
     CloseQuietly();
     if (win::NamesADevice(path)) throw Failure(kFailBadFileName, "a device name: " + path);
-    const std::wstring wide = win::Widen(path);
+    const std::wstring wide = win::WidePath(path);
     // The reparse point itself is opened, not its target; an existing file is
     // emptied only once it is known to be a plain file.
     const DWORD disposition = mode == CreateMode::kNew ? CREATE_NEW : OPEN_ALWAYS;
