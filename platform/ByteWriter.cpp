@@ -9,14 +9,24 @@ ByteWriter::ByteWriter() = default;
 void ByteWriter::Create(const std::string& path, CreateMode mode) {
     CloseQuietly();
     file_.Create(path, mode);
-    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    HoldBuffer();
 }
 
-bool ByteWriter::CreateUnnamed(const std::string& folder) {
+void ByteWriter::Create(const HeldFolder& folder, const std::string& name, CreateMode mode) {
+    CloseQuietly();
+    file_.Create(folder, name, mode);
+    HoldBuffer();
+}
+
+bool ByteWriter::CreateUnnamed(const HeldFolder& folder) {
     CloseQuietly();
     if (!file_.CreateUnnamed(folder)) return false;
-    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    HoldBuffer();
     return true;
+}
+
+void ByteWriter::HoldBuffer() {
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
 }
 
 void ByteWriter::Finish() {

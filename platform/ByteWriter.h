@@ -16,14 +16,16 @@ public:
 
     // Creates the file empty (Failure 52 for a name the file system refuses).
     void Create(const std::string& path, CreateMode mode = CreateMode::kReplace);
+    void Create(const HeldFolder& folder, const std::string& name,
+                CreateMode mode = CreateMode::kReplace);
     // A file without a name (see OutputFile::CreateUnnamed); false where
     // there are none.
-    bool CreateUnnamed(const std::string& folder);
+    bool CreateUnnamed(const HeldFolder& folder);
     // Flushes and lets the buffer go, keeping the file open: an unnamed file
     // lives only while it is open. Throws Failure.
     void Finish();
     // See OutputFile::LinkTo.
-    void LinkTo(const std::string& path) { file_.LinkTo(path); }
+    void LinkTo(const HeldFolder& folder, const std::string& name) { file_.LinkTo(folder, name); }
     void Put(unsigned char byte) {
         if (used_ == kBufferSize) Flush();
         buffer_[used_++] = static_cast<char>(byte);
@@ -46,6 +48,8 @@ public:
     bool IsOpen() const { return file_.IsOpen(); }
 
 private:
+    void HoldBuffer();
+
     OutputFile file_;
     static constexpr std::size_t kBufferSize = 1 << 16;
     // Left uninitialised; held only while a file is open, so that a closed

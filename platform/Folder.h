@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+namespace mervola {
+class HeldFolder;
+}
+
 namespace mervola::folder {
 
 // Names (without path) of the plain files of folder whose name matches pattern:
@@ -46,6 +50,10 @@ Listing EnumerateFolder(const std::string& folder);
 // Whether a file or folder of that path exists at all.
 bool NameExists(const std::string& path);
 
+// Whether path names a link itself (Linux: a symbolic link; Windows: any
+// reparse point, a junction or a symbolic link).
+bool IsLink(const std::string& path);
+
 // Whether path names a folder.
 bool IsFolder(const std::string& path);
 
@@ -61,10 +69,16 @@ void CreateFolder(const std::string& path);
 // to is refused with the OS's number. A name the file system cannot take is
 // Failure 52, as OutputFile::Create gives it; anything else the OS's number.
 void ReplaceFile(const std::string& from, const std::string& to);
+// The same for two names of a held folder.
+void ReplaceFile(const HeldFolder& folder, const std::string& from, const std::string& to);
 
 // Removes one file (a symbolic link itself, not its target). Throws Failure
 // with the OS's number.
 void RemoveFile(const std::string& path);
+void RemoveFile(const HeldFolder& folder, const std::string& name);
+
+// ListFiles of a held folder.
+std::vector<std::string> ListFiles(const HeldFolder& folder, std::string_view pattern);
 
 // Length in bytes. Throws Failure.
 std::int64_t FileLength(const std::string& path);

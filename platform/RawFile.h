@@ -8,6 +8,8 @@
 
 namespace mervola {
 
+class HeldFolder;
+
 class InputFile {
 public:
     InputFile() = default;
@@ -53,15 +55,18 @@ public:
     // Creates the file empty (see CreateMode). A name the file system cannot
     // take is Failure 52; anything else the OS's number.
     void Create(const std::string& path, CreateMode mode = CreateMode::kReplace);
-    // Creates a file without a name on the file system of folder, which
-    // LinkTo names later; it is gone when closed unnamed, or when the process
-    // ends. False, with nothing made, where the OS or the file system has no
-    // such files (Windows, some file systems) or the folder refuses one.
-    bool CreateUnnamed(const std::string& folder);
-    // Gives a file made by CreateUnnamed the name path. A name that is taken
-    // is a Failure with the OS's number (EEXIST), a name the file system
-    // cannot take Failure 52, anything else the OS's number.
-    void LinkTo(const std::string& path);
+    // The same for the file name of a held folder.
+    void Create(const HeldFolder& folder, const std::string& name,
+                CreateMode mode = CreateMode::kReplace);
+    // Creates a file without a name in folder, which LinkTo names later; it
+    // is gone when closed unnamed, or when the process ends. False, with
+    // nothing made, where the OS or the file system has no such files
+    // (Windows, some file systems) or the folder refuses one.
+    bool CreateUnnamed(const HeldFolder& folder);
+    // Gives a file made by CreateUnnamed the name name in folder. A name that
+    // is taken is a Failure with the OS's number (EEXIST), a name the file
+    // system cannot take Failure 52, anything else the OS's number.
+    void LinkTo(const HeldFolder& folder, const std::string& name);
     // Writes all bytes or throws Failure.
     void Write(const char* data, std::size_t size);
     // Throws Failure when the OS reports a failed close.
@@ -70,6 +75,11 @@ public:
     bool IsOpen() const { return handle_ != kNone; }
 
 private:
+    // Linux: the create relative to a folder's descriptor; shown names the
+    // path in failures.
+    void CreateAt(std::intptr_t dir, const std::string& name, const std::string& shown,
+                  CreateMode mode);
+
     static constexpr std::intptr_t kNone = -1;
     std::intptr_t handle_ = kNone;
 };

@@ -1,6 +1,8 @@
 #include "platform/System.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 
 namespace mervola::sys {
 
@@ -34,6 +36,41 @@ std::string_view WithoutTrailingBlanks(std::string_view s) {
 std::string WindowsStoredName(std::string_view name) {
     while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
     return std::string(name);
+}
+
+namespace {
+
+constexpr std::size_t kShortPathUnits = 248;
+
+std::size_t Utf16Units(std::string_view utf8) {
+    std::size_t units = 0;
+    for (const char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u & 0xC0) != 0x80) ++units;  // a lead byte or ASCII
+        if (u >= 0xF0) ++units;           // four bytes: a surrogate pair
+    }
+    return units;
+}
+
+}  // namespace
+
+std::string WindowsLongPath(std::string_view path) {
+    if (Utf16Units(path) < kShortPathUnits) return std::string(path);
+    std::string p(path);
+    std::replace(p.begin(), p.end(), '/', '\\');
+    std::string prefix;
+    if (p.starts_with("\\\\?\\") || p.starts_with("\\\\.\\")) return std::string(path);
+    if (p.starts_with("\\\\")) {
+        prefix = "\\\\?\\UNC\\";
+        p.erase(0, 2);
+    } else if (p.size() >= 3 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':' &&
+               p[2] == '\\') {
+        prefix = "\\\\?\\";
+    } else {
+        return std::string(path);
+    }
+    const std::size_t last = p.find_last_of('\\') + 1;
+    return prefix + p.substr(0, last) + WindowsStoredName(std::string_view(p).substr(last));
 }
 
 bool IsWindowsDeviceName(std::string_view name) {

@@ -3,6 +3,7 @@
 // directory.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -73,6 +74,20 @@ std::string FileNameKey(std::string_view name);
 // The Windows rules of IsDeviceName and StoredName, on every platform.
 bool IsWindowsDeviceName(std::string_view name);
 std::string WindowsStoredName(std::string_view name);
+
+// A Windows path as the wide API takes it past the old limit of 260
+// characters: from 248 UTF-16 units on (the limit of a folder's path), a
+// drive path gets the prefix \\?\ and a network path \\?\UNC\, its "/"
+// made "\" and its last name stored as Windows stores it (the prefix turns
+// off the dropping of trailing dots and blanks). Shorter paths, relative ones
+// and paths with a prefix already are left as they are. On every platform.
+std::string WindowsLongPath(std::string_view path);
+
+// Raises the process's bound of files open at once as far as it may go
+// (Linux: the soft RLIMIT_NOFILE up to the hard one, where that is allowed)
+// and returns the bound now. Windows bounds its handles by memory only: a
+// large number.
+std::int64_t RaiseOpenFileLimit();
 
 // Where the settings file lives: the executable's directory on Windows;
 // $XDG_CONFIG_HOME/mervola (default ~/.config/mervola) on Linux. Without a

@@ -1,11 +1,13 @@
 #include "run/DiskOutputFolder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 
 #include "platform/ByteWriter.h"
 #include "platform/Failure.h"
 #include "platform/Folder.h"
+#include "platform/HeldFolder.h"
 #include "platform/RawFile.h"
 #include "platform/System.h"
 
@@ -19,13 +21,24 @@ constexpr std::string_view kTempSuffix = ".part";
 // Unnamed files stay open until the commit names them; past this many at once
 // the next ones get temporary names, so that a mail of thousands of parts in
 // flight never runs the process out of file handles.
-constexpr int kMostUnnamedOpen = 256;
+constexpr std::int64_t kMostUnnamedOpen = 256;
+// What the process keeps open besides: standard streams, the log, the folder
+// and its lock, the window's own, and per worker a mail and the file it writes.
+constexpr std::int64_t kOtherFilesOpen = 64;
+constexpr std::int64_t kFilesOpenPerWorker = 2;
+
+// At most as many as the process's bound leaves room for.
+int MostUnnamedOpen(int workers) {
+    const std::int64_t room = sys::RaiseOpenFileLimit() - kOtherFilesOpen -
+                              kFilesOpenPerWorker * std::max(workers, 1);
+    return static_cast<int>(std::clamp<std::int64_t>(room, 0, kMostUnnamedOpen));
+}
 
 // A temporary file that cannot be removed is left behind at worst; the next
 // run removes it.
-void RemoveQuietly(const std::string& path) noexcept {
+void RemoveQuietly(const HeldFolder& folder, const std::string& name) noexcept {
     try {
-        folder::RemoveFile(path);
+        folder::RemoveFile(folder, name);
     } catch (...) {
     }
 }
@@ -47,19 +60,20 @@ std::string RunTag() {
 // temporary name that the commit renames.
 class DiskOutputFolder::DiskPartFile final : public PartFile {
 public:
-    explicit DiskPartFile(const std::atomic<bool>& cancelled) : cancelled_(cancelled) {}
+    DiskPartFile(const HeldFolder& folder, const std::atomic<bool>& cancelled)
+        : folder_(folder), cancelled_(cancelled) {}
     // A file that got no name is never left behind, whatever ended its part.
     ~DiskPartFile() override { Remove(); }
 
     // False where there are no unnamed files.
-    bool CreateUnnamed(const std::string& folder, std::atomic<int>& unnamed_open) {
-        if (!out_.CreateUnnamed(folder)) return false;
+    bool CreateUnnamed(std::atomic<int>& unnamed_open) {
+        if (!out_.CreateUnnamed(folder_)) return false;
         unnamed_open_ = &unnamed_open;
         return true;
     }
-    void CreateTemporary(std::string path) {
-        path_ = std::move(path);
-        out_.Create(path_, CreateMode::kNew);
+    void CreateTemporary(std::string name) {
+        name_ = std::move(name);
+        out_.Create(folder_, name_, CreateMode::kNew);
     }
 
     void Write(const char* data, std::size_t size) override {
@@ -90,28 +104,25 @@ public:
     }
 
     bool Unnamed() const { return unnamed_open_ != nullptr; }
-    const std::string& Path() const { return path_; }
+    const std::string& Name() const { return name_; }
 
     // The file's first name. Throws as OutputFile::LinkTo; the file then
     // stays as it was.
     // Its bytes were written and flushed at Close; on the file systems that
     // have unnamed files a close reports nothing more.
-    void Link(const std::string& path) {
-        out_.LinkTo(path);
-        path_ = path;
+    void Link(const std::string& name) {
+        out_.LinkTo(folder_, name);
+        name_ = name;
         ReleaseUnnamed();
     }
-    void Named(std::string path) {
-        path_ = std::move(path);
-        named_ = true;
-    }
+    void Named() { named_ = true; }
     void Remove() noexcept {
         if (named_) return;
         out_.CloseQuietly();
         if (Unnamed()) {
             ReleaseUnnamed();  // gone with its handle
-        } else if (!path_.empty()) {
-            RemoveQuietly(path_);
+        } else if (!name_.empty()) {
+            RemoveQuietly(folder_, name_);
         }
         named_ = true;  // nothing left to remove
     }
@@ -123,22 +134,24 @@ private:
         unnamed_open_ = nullptr;
     }
 
+    const HeldFolder& folder_;
     const std::atomic<bool>& cancelled_;
     ByteWriter out_;
-    std::string path_;  // empty while unnamed
+    std::string name_;  // empty while unnamed
     std::atomic<int>* unnamed_open_ = nullptr;  // counts this file while it is unnamed
     bool named_ = false;
 };
 
-DiskOutputFolder::DiskOutputFolder(std::string folder)
-    : folder_(std::move(folder)), run_tag_(RunTag()) {}
+DiskOutputFolder::DiskOutputFolder(const std::string& folder, int workers)
+    : run_tag_(RunTag()), most_unnamed_open_(MostUnnamedOpen(workers)) {
+    folder_.Open(folder);
+}
 
 DiskOutputFolder::~DiskOutputFolder() = default;
 
-std::string DiskOutputFolder::TemporaryPath() {
+std::string DiskOutputFolder::TemporaryName() {
     const std::uint64_t n = next_.fetch_add(1, std::memory_order_relaxed);
-    return sys::Join(folder_, std::string(kTempPrefix) + run_tag_ + "-" + std::to_string(n) +
-                                  std::string(kTempSuffix));
+    return std::string(kTempPrefix) + run_tag_ + "-" + std::to_string(n) + std::string(kTempSuffix);
 }
 
 // Unnamed files are used only where one can be made and then named here.
@@ -146,61 +159,60 @@ bool DiskOutputFolder::HasUnnamedFiles() {
     std::call_once(probed_, [&] {
         ByteWriter probe;
         if (!probe.CreateUnnamed(folder_)) return;
-        const std::string path = TemporaryPath();
+        const std::string name = TemporaryName();
         try {
-            probe.LinkTo(path);
+            probe.LinkTo(folder_, name);
         } catch (const Failure&) {
             return;
         }
         probe.CloseQuietly();
-        RemoveQuietly(path);
+        RemoveQuietly(folder_, name);
         unnamed_ = true;
     });
     return unnamed_;
 }
 
 std::unique_ptr<PartFile> DiskOutputFolder::Begin() {
-    auto file = std::make_unique<DiskPartFile>(cancelled_);
+    auto file = std::make_unique<DiskPartFile>(folder_, cancelled_);
     if (HasUnnamedFiles()) {
-        if (unnamed_open_.fetch_add(1, std::memory_order_relaxed) < kMostUnnamedOpen &&
-            file->CreateUnnamed(folder_, unnamed_open_))
+        if (unnamed_open_.fetch_add(1, std::memory_order_relaxed) < most_unnamed_open_ &&
+            file->CreateUnnamed(unnamed_open_))
             return file;
         unnamed_open_.fetch_sub(1, std::memory_order_relaxed);
     }
-    file->CreateTemporary(TemporaryPath());
+    file->CreateTemporary(TemporaryName());
     return file;
 }
 
 void DiskOutputFolder::Name(PartFile& file, const std::string& file_name) {
     auto& disk = static_cast<DiskPartFile&>(file);
-    std::string final_path = sys::Join(folder_, file_name);
     if (disk.Unnamed()) {
         try {
-            disk.Link(final_path);
-            disk.Named(std::move(final_path));
+            disk.Link(file_name);
+            disk.Named();
             return;
         } catch (const Failure& e) {
             if (!sys::IsExistsError(e.Number())) throw;
         }
         // An older file of that name is replaced as it is for a named file.
-        disk.Link(TemporaryPath());
+        disk.Link(TemporaryName());
     }
-    folder::ReplaceFile(disk.Path(), final_path);
-    disk.Named(std::move(final_path));
+    folder::ReplaceFile(folder_, disk.Name(), file_name);
+    disk.Named();
 }
 
 void DiskOutputFolder::Discard(PartFile& file) noexcept {
     static_cast<DiskPartFile&>(file).Remove();
 }
 
-void DiskOutputFolder::RemoveLeftovers(const std::string& folder) {
+// Its name holds no "_" and is no temporary name, so neither the size check
+// nor the removal of leftovers takes it.
+bool DiskOutputFolder::Lock() { return folder_.Lock(".mervola.lock"); }
+
+void DiskOutputFolder::RemoveLeftovers() {
     const std::string pattern = std::string(kTempPrefix) + "*" + std::string(kTempSuffix);
-    try {
-        for (const std::string& name : folder::ListFiles(folder, pattern))
-            RemoveQuietly(sys::Join(folder, name));
-    } catch (const Failure&) {
-        // A folder that cannot be listed will say so when the run writes into it.
-    }
+    // A folder that cannot be listed lists nothing, and says so when the run writes into it.
+    for (const std::string& name : folder::ListFiles(folder_, pattern)) RemoveQuietly(folder_, name);
 }
 
 }  // namespace mervola

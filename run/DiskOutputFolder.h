@@ -11,12 +11,17 @@
 #include <string>
 
 #include "mail/OutputFolder.h"
+#include "platform/HeldFolder.h"
 
 namespace mervola {
 
 class DiskOutputFolder final : public OutputFolder {
 public:
-    explicit DiskOutputFolder(std::string folder);
+    // Opens the folder, never through a link at its name (see HeldFolder::Open):
+    // every file of the run is made in the folder opened here. Throws Failure.
+    // The files kept open at once are bounded by the process's limit (raised
+    // as far as it goes), with room for what workers read and write.
+    explicit DiskOutputFolder(const std::string& folder, int workers = 1);
     ~DiskOutputFolder() override;
 
     std::unique_ptr<PartFile> Begin() override;
@@ -27,21 +32,26 @@ public:
     // what is being written will never be named.
     void Cancel() noexcept override { cancelled_.store(true, std::memory_order_relaxed); }
 
-    // Removes the temporary files that a run that was killed left in folder.
-    static void RemoveLeftovers(const std::string& folder);
+    // Locks the folder for this run until it is closed (or the process
+    // ends); false when another run holds it. Throws Failure.
+    bool Lock();
+    // Removes the temporary files that a run that was killed left in the
+    // folder: to be called with the lock held, so that no live run owns them.
+    void RemoveLeftovers();
 
 private:
     class DiskPartFile;
 
-    std::string TemporaryPath();
+    std::string TemporaryName();
     bool HasUnnamedFiles();
 
-    std::string folder_;
+    HeldFolder folder_;
     std::string run_tag_;  // tells this run's temporary files from another's
     std::atomic<std::uint64_t> next_{0};
     std::atomic<bool> cancelled_{false};
     std::once_flag probed_;
     bool unnamed_ = false;              // set once, when the first file is begun
+    const int most_unnamed_open_;
     std::atomic<int> unnamed_open_{0};  // unnamed files open now
 };
 

@@ -34,6 +34,15 @@ ReportCode MailCommit::EndWith(PartResult& part, const std::string& text, Report
     return code;
 }
 
+// A file the output refused bytes of (a full disk) is cut or empty: it never
+// gets its name and is not counted; the walk of the mail goes on.
+ReportCode MailCommit::Refused(PartResult& part, const OutputName& n) {
+    run_.output.Discard(*part.file);
+    // A full disk is seen at every level, and its code counts as the run's error.
+    run_.reporter.ReportAlways(part.head + "[" + n.name + n.extension + "]->" + part.ending, part.code);
+    return part.code;
+}
+
 void MailCommit::NameFile(PartFile& file, const std::string& type, OutputName& n) {
     bool fell_back = false;
     for (;;) {
@@ -69,6 +78,7 @@ ReportCode MailCommit::Part(PartResult&& part) {
     if (!part.file)
         return EndWith(part, "(不明エラー)*" + std::to_string(part.create_failure->Number()),
                        code::kUnexpected);
+    if (part.output_failed) return Refused(part, n);
     try {
         NameFile(*part.file, part.type, n);
     } catch (const Failure& e) {
@@ -81,12 +91,7 @@ ReportCode MailCommit::Part(PartResult&& part) {
                         true);
     run_.host.ShowProgress(st.mail_count);
     const std::string message = part.head + "[" + n.name + n.extension + "]->" + part.ending;
-    const std::string path = sys::Join(st.out_folder, OutputFileName(naming_, n));
-    if (part.output_failed) {
-        run_.reporter.ReportAlways(message, part.code, path);  // a full disk is seen at every level
-    } else {
-        run_.reporter.Report(message, part.code, path);
-    }
+    run_.reporter.Report(message, part.code, sys::Join(st.out_folder, OutputFileName(naming_, n)));
     return part.code;
 }
 

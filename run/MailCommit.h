@@ -45,6 +45,7 @@ private:
     // plus the type's extension once; a second refusal propagates (Failure 52).
     void NameFile(PartFile& file, const std::string& type, OutputName& n);
     ReportCode EndWith(PartResult& part, const std::string& text, ReportCode code);
+    ReportCode Refused(PartResult& part, const OutputName& n);
 
     RunContext& run_;
     MailNaming naming_;

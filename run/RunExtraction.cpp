@@ -8,6 +8,7 @@
 
 #include "platform/Failure.h"
 #include "platform/Folder.h"
+#include "platform/HeldFolder.h"
 #include "platform/System.h"
 #include "run/DiskOutputFolder.h"
 #include "run/MailCommit.h"
@@ -62,20 +63,55 @@ void ShowFailure(RunHost& host, const std::string& what, const std::string& path
     host.Tell(what + "\r" + path + "\r" + sys::ErrorText(number));
 }
 
-// Makes the output folder ready; false (after a box) when the run must not start.
-bool PrepareOutputFolder(RunHost& host, const std::string& out) {
-    if (folder::IsFolder(out)) {
-        return host.Ask("すでに同名の出力フォルダがあります。\rフォルダ内のファイルは上書されます。",
-                        Buttons::YesNo, Icon::None, kAppTitle) == Answer::Yes;
-    }
-    // A plain file of that name makes the creation fail with the OS's own reason.
+const std::string kOutputIsLink = "出力フォルダがリンクになっているため、書き込みません。";
+
+// The output folder opened and locked for the run; null (after a box) when
+// the run must not start.
+std::unique_ptr<DiskOutputFolder> OpenOutputFolder(RunHost& host, const std::string& out,
+                                                   int workers) {
+    std::unique_ptr<DiskOutputFolder> output;
     try {
-        folder::CreateFolder(out);
+        output = std::make_unique<DiskOutputFolder>(out, workers);
+        if (output->Lock()) return output;
     } catch (const Failure& e) {
-        ShowFailure(host, "出力フォルダを作成できません。", out, e.Number());
-        return false;
+        // A link put at the name since it was looked at is refused the same way.
+        if (HeldFolder::IsLinkRefusal(e.Number())) {
+            host.Tell(kOutputIsLink + "\r" + out);
+        } else {
+            ShowFailure(host, "出力フォルダを開けません。", out, e.Number());
+        }
+        return nullptr;
     }
-    return true;
+    host.Tell("別の抽出がこの出力フォルダに書き込み中です。\r" + out);
+    return nullptr;
+}
+
+// Makes the output folder ready and holds it for the run; null (after a box)
+// when the run must not start.
+std::unique_ptr<DiskOutputFolder> PrepareOutputFolder(RunHost& host, const std::string& out,
+                                                      int workers) {
+    // A link at the name would carry the run's files to wherever it points.
+    if (folder::IsLink(out)) {
+        host.Tell(kOutputIsLink + "\r" + out);
+        return nullptr;
+    }
+    const bool existed = folder::IsFolder(out);
+    if (!existed) {
+        // A plain file of that name makes the creation fail with the OS's own reason.
+        try {
+            folder::CreateFolder(out);
+        } catch (const Failure& e) {
+            ShowFailure(host, "出力フォルダを作成できません。", out, e.Number());
+            return nullptr;
+        }
+    }
+    // Asked only once the run could go on.
+    std::unique_ptr<DiskOutputFolder> output = OpenOutputFolder(host, out, workers);
+    if (output && existed &&
+        host.Ask("すでに同名の出力フォルダがあります。\rフォルダ内のファイルは上書されます。",
+                 Buttons::YesNo, Icon::None, kAppTitle) != Answer::Yes)
+        return nullptr;
+    return output;
 }
 
 // The log is never written over, nor written through a link at its name:
@@ -145,6 +181,7 @@ private:
     RunHost& host_;
     RunState st_;
     Reporter reporter_;
+    std::unique_ptr<DiskOutputFolder> output_;
 };
 
 RunResult Run::AbortRun() {
@@ -168,7 +205,7 @@ bool Run::LogFailed() {
 // Every file of the folder in enumeration order; false when the run ended
 // early (ended says how).
 bool Run::ReadMails(folder::Listing&& files, RunResult& ended) {
-    DiskOutputFolder output(st_.out_folder);
+    DiskOutputFolder& output = *output_;
     RunContext ctx{options_, st_, reporter_, host_, output};
     std::vector<MailJob> jobs = MailJobs(std::move(files), options_);
 
@@ -214,11 +251,13 @@ RunResult Run::Go() {
     }
     host_.SetProgressRange(st_.target_count);
     st_.out_folder = sys::Join(mail_folder, "out" + ext + options_.RuleName());
-    if (!PrepareOutputFolder(host_, st_.out_folder)) return Result(RunOutcome::NotStarted);
+    output_ = PrepareOutputFolder(host_, st_.out_folder, options_.jobs);
+    if (!output_) return Result(RunOutcome::NotStarted);
     // The log is created before the window changes, so that a log that cannot
     // be created leaves the window idle.
     if (!OpenLog(host_, reporter_, options_)) return Result(RunOutcome::NotStarted);
-    DiskOutputFolder::RemoveLeftovers(st_.out_folder);
+    // The lock is held: what is left there is no live run's.
+    output_->RemoveLeftovers();
 
     host_.ClearList();
     host_.ShowRunning(true);

@@ -17,6 +17,7 @@
 #include "frontends/console/CliOptions.h"
 #include "frontends/console/ConsoleHost.h"
 #include "mail/MailReader.h"
+#include "run/DiskOutputFolder.h"
 #include "run/RunExtraction.h"
 #include "tests/support/KeptSignals.h"
 #include "tests/support/TempDir.h"
@@ -101,6 +102,19 @@ TEST_F(Cli, ExitStatusSaysHowTheRunEnded) {
     EXPECT_EQ(RunCli({folder}), kExitNotStarted);
     EXPECT_EQ(dir.Names(), before);
     EXPECT_EQ(RunCli({"--yes", folder}), kExitCompleted);
+}
+
+TEST_F(Cli, AnOutputFolderAnotherRunWritesIsExitStatus1) {
+    test::TempDir dir;
+    dir.Write("a.eml", test::CrLf({"Subject: x", "", "body"}));
+    dir.Write("outemlMT/.keep", "");
+    DiskOutputFolder live(dir.Join("outemlMT"));
+    ASSERT_TRUE(live.Lock());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunCli({"--yes", dir.Path()}), kExitNotStarted);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(local_text::Encode("別の抽出がこの出力フォルダに書き込み中です。")), std::string::npos) << err;
+    EXPECT_EQ(dir.Names("outemlMT"), (std::vector<std::string>{".keep", ".mervola.lock"}));
 }
 
 TEST_F(Cli, InterruptStopsTheRunBeforeTheNextFile) {

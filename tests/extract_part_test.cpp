@@ -401,8 +401,7 @@ TEST(ExtractPart, FallbackSkipsTakenNames) {
 
 // A fallback that the file system refuses as well ends the part.
 TEST(ExtractPart, FallbackRefusedAgainEndsThePart) {
-    PartCall call;
-    call.SetOutFolder(call.OutFolder() + sys::kPathSep + std::string(300, 'd'));
+    PartCall call(std::string(300, 'm'));  // every name of this mail is too long
     EXPECT_EQ(call.Run({"Content-Type: image/gif; name=\"a.gif\"", kB64, "", "QUJD", "--b1"}),
               code::kUnexpected);
     EXPECT_EQ(call.Text(), "(不明エラー)*52");

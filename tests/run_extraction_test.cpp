@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "form/FormLayout.h"
+#include "run/DiskOutputFolder.h"
 #include "run/RunExtraction.h"
 #include "mail/ScanMailFile.h"
 #include "platform/Codepage.h"
@@ -140,6 +143,56 @@ TEST(RunExtraction, OutputFolderTakenByAFileStopsBeforeAnythingChanges) {
     EXPECT_EQ(run.LogPath(), "");
     EXPECT_EQ(run.window.Caption(Ctl::start_b), "抽出開始");
     EXPECT_EQ(run.form.last_run.outcome, RunOutcome::NotStarted);
+}
+
+#ifndef _WIN32
+// A link at the output folder's name, to a folder or to nothing, is refused
+// before anything is written, there or in the mail folder.
+TEST(RunExtraction, AnOutputFolderThatIsALinkIsRefused) {
+    for (const char* target : {"elsewhere", "missing"}) {
+        SCOPED_TRACE(target);
+        MailRun run;
+        run.AddMail("a.eml", {"Content-Type: multipart/mixed; boundary=b1", "", "--b1",
+                              "Content-Type: x/y; name=keys", "Content-Transfer-Encoding: base64", "",
+                              "QUJD", "--b1--"});
+        run.dir.Write("elsewhere/a_keys", "theirs");
+        std::filesystem::create_directory_symlink(target, run.OutFolder());
+        run.window.answers = {Answer::Yes};
+        run.Start();
+        ASSERT_EQ(run.window.boxes.size(), 1u);
+        EXPECT_EQ(run.window.boxes[0].text,
+                  "出力フォルダがリンクになっているため、書き込みません。\r" + run.OutFolder());
+        EXPECT_EQ(run.form.last_run.outcome, RunOutcome::NotStarted);
+        EXPECT_EQ(run.LogPath(), "");
+        EXPECT_EQ(run.dir.Names("elsewhere"), std::vector<std::string>{"a_keys"});
+        EXPECT_EQ(run.dir.Read("elsewhere/a_keys"), "theirs");
+    }
+}
+#endif
+
+// A second run over an output folder that a live run is writing is refused
+// before it asks or writes anything, and the live run's temporary files stay;
+// once that run has ended, they are leftovers and go.
+TEST(RunExtraction, ASecondRunOverALockedOutputFolderIsRefused) {
+    MailRun run;
+    AddPlainMail(run, "a.eml");
+    run.dir.Write("outemlMT/.mervola-live0000-0.part", "being written");
+    auto live = std::make_unique<DiskOutputFolder>(run.OutFolder());
+    ASSERT_TRUE(live->Lock());
+    run.window.answers = {Answer::Yes};
+    run.Start();
+    ASSERT_EQ(run.window.boxes.size(), 1u);
+    EXPECT_EQ(run.window.boxes[0].text,
+              "別の抽出がこの出力フォルダに書き込み中です。\r" + run.OutFolder());
+    EXPECT_EQ(run.form.last_run.outcome, RunOutcome::NotStarted);
+    EXPECT_EQ(run.LogPath(), "");
+    EXPECT_TRUE(run.dir.Exists("outemlMT/.mervola-live0000-0.part"));
+
+    live.reset();
+    run.window.answers = {Answer::Yes};
+    run.Start();
+    EXPECT_EQ(run.form.last_run.outcome, RunOutcome::Completed);
+    EXPECT_FALSE(run.dir.Exists("outemlMT/.mervola-live0000-0.part"));
 }
 
 TEST(RunExtraction, ExistingOutputFolderIsConfirmedFirst) {

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Failure.h"
+#include "platform/HeldFolder.h"
 #include "platform/posix/BadName.h"
 
 namespace mervola::folder {
@@ -17,6 +19,11 @@ namespace {
 class DirHandle {
 public:
     explicit DirHandle(const std::string& folder) : dir_(::opendir(folder.c_str())) {}
+    // A listing of its own of a folder held open.
+    explicit DirHandle(int folder_fd) : dir_(nullptr) {
+        const int fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0 && !(dir_ = ::fdopendir(fd))) ::close(fd);
+    }
     ~DirHandle() {
         if (dir_) ::closedir(dir_);
     }
@@ -32,9 +39,8 @@ private:
 // enumeration order, and the entries that are no plain files (pipes, devices:
 // ENOTSUP) or whose status cannot be read. Linux knows no hidden or system files, so the listing and the
 // enumeration see the same names. Throws Failure with the OS's number.
-Listing PlainFiles(const std::string& folder) {
+Listing PlainFiles(DirHandle& dir, const std::string& folder) {
     Listing found;
-    DirHandle dir(folder);
     if (!dir.get()) throw Failure(errno, "cannot read the folder " + folder);
     const int fd = ::dirfd(dir.get());
     for (;;) {
@@ -65,6 +71,11 @@ Listing PlainFiles(const std::string& folder) {
     return found;
 }
 
+Listing PlainFiles(const std::string& folder) {
+    DirHandle dir(folder);
+    return PlainFiles(dir, folder);
+}
+
 }  // namespace
 
 Listing ListFolder(const std::string& folder, std::string_view pattern) {
@@ -85,6 +96,22 @@ std::vector<std::string> ListFiles(const std::string& folder, std::string_view p
     }
 }
 
+std::vector<std::string> ListFiles(const HeldFolder& folder, std::string_view pattern) {
+    try {
+        DirHandle dir(static_cast<int>(folder.Handle()));
+        std::vector<std::string> names = PlainFiles(dir, folder.Path()).names;
+        std::erase_if(names, [&](const std::string& name) { return !WildcardMatch(name, pattern); });
+        return names;
+    } catch (const Failure&) {
+        return {};
+    }
+}
+
+bool IsLink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool NameExists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
@@ -103,15 +130,33 @@ void CreateFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) != 0) throw Failure(errno, "cannot create folder " + path);
 }
 
-void ReplaceFile(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) == 0) return;
+namespace {
+
+void RenameAt(int dir, const std::string& from, const std::string& to, const std::string& shown) {
+    if (::renameat(dir, from.c_str(), dir, to.c_str()) == 0) return;
     const int err = errno;
-    throw Failure::BadNameOr(posix::IsBadNameError(err), err,
-                  "cannot rename " + from + " to " + to);
+    throw Failure::BadNameOr(posix::IsBadNameError(err), err, "cannot rename " + shown);
 }
 
-void RemoveFile(const std::string& path) {
-    if (::unlink(path.c_str()) != 0) throw Failure(errno, "cannot remove " + path);
+void RemoveAt(int dir, const std::string& name, const std::string& shown) {
+    if (::unlinkat(dir, name.c_str(), 0) != 0) throw Failure(errno, "cannot remove " + shown);
+}
+
+}  // namespace
+
+void ReplaceFile(const std::string& from, const std::string& to) {
+    RenameAt(AT_FDCWD, from, to, from + " to " + to);
+}
+
+void ReplaceFile(const HeldFolder& folder, const std::string& from, const std::string& to) {
+    RenameAt(static_cast<int>(folder.Handle()), from, to,
+             folder.PathOf(from) + " to " + folder.PathOf(to));
+}
+
+void RemoveFile(const std::string& path) { RemoveAt(AT_FDCWD, path, path); }
+
+void RemoveFile(const HeldFolder& folder, const std::string& name) {
+    RemoveAt(static_cast<int>(folder.Handle()), name, folder.PathOf(name));
 }
 
 std::int64_t FileLength(const std::string& path) {

@@ -1,11 +1,13 @@
 #include "platform/RawFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Failure.h"
+#include "platform/HeldFolder.h"
 #include "platform/posix/BadName.h"
 
 namespace mervola {
@@ -53,16 +55,19 @@ void InputFile::Close() noexcept {
     handle_ = kNone;
 }
 
-void OutputFile::Create(const std::string& path, CreateMode mode) {
+// Creates name relative to the folder dir (AT_FDCWD: the working folder);
+// shown is the path the failures name.
+void OutputFile::CreateAt(std::intptr_t dir, const std::string& name, const std::string& shown,
+                          CreateMode mode) {
     CloseQuietly();
     // A new name becomes a new, empty regular file of its own, or is refused;
     // a file that exists is truncated only once it is known to be one.
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW |
                       (mode == CreateMode::kNew ? O_EXCL : O_NONBLOCK);
-    const int fd = ::open(path.c_str(), flags, 0666);
+    const int fd = ::openat(Fd(dir), name.c_str(), flags, 0666);
     if (fd < 0) {
         const int err = errno;
-        throw Failure::BadNameOr(posix::IsBadNameError(err), err, "cannot create " + path);
+        throw Failure::BadNameOr(posix::IsBadNameError(err), err, "cannot create " + shown);
     }
     handle_ = fd;
     if (mode == CreateMode::kNew) return;
@@ -70,24 +75,32 @@ void OutputFile::Create(const std::string& path, CreateMode mode) {
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         CloseQuietly();
-        throw Failure(err, "cannot create " + path);
+        throw Failure(err, "cannot create " + shown);
     }
     // A second hard link would carry the bytes to a file elsewhere.
     if (!S_ISREG(st.st_mode) || st.st_nlink > 1) {
         CloseQuietly();
-        throw Failure(kFailBadFileName, "not a file of its own: " + path);
+        throw Failure(kFailBadFileName, "not a file of its own: " + shown);
     }
     if (!ClearNonBlocking(fd) || (st.st_size != 0 && ::ftruncate(fd, 0) != 0)) {
         const int err = errno;
         CloseQuietly();
-        throw Failure(err, "cannot create " + path);
+        throw Failure(err, "cannot create " + shown);
     }
 }
 
-bool OutputFile::CreateUnnamed(const std::string& folder) {
+void OutputFile::Create(const std::string& path, CreateMode mode) {
+    CreateAt(AT_FDCWD, path, path, mode);
+}
+
+void OutputFile::Create(const HeldFolder& folder, const std::string& name, CreateMode mode) {
+    CreateAt(folder.Handle(), name, folder.PathOf(name), mode);
+}
+
+bool OutputFile::CreateUnnamed(const HeldFolder& folder) {
 #ifdef O_TMPFILE
     CloseQuietly();
-    const int fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    const int fd = ::openat(Fd(folder.Handle()), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     handle_ = fd;
     return true;
@@ -97,12 +110,14 @@ bool OutputFile::CreateUnnamed(const std::string& folder) {
 #endif
 }
 
-void OutputFile::LinkTo(const std::string& path) {
+void OutputFile::LinkTo(const HeldFolder& folder, const std::string& name) {
     // The link through /proc needs no privilege that AT_EMPTY_PATH would.
-    const std::string self = "/proc/self/fd/" + std::to_string(Fd(handle_));
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", Fd(handle_));
+    if (::linkat(AT_FDCWD, self, Fd(folder.Handle()), name.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
     const int err = errno;
-    throw Failure::BadNameOr(posix::IsBadNameError(err), err, "cannot name a file " + path);
+    throw Failure::BadNameOr(posix::IsBadNameError(err), err,
+                             "cannot name a file " + folder.PathOf(name));
 }
 
 void OutputFile::Write(const char* data, std::size_t size) {

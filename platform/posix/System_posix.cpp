@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace mervola::sys {
@@ -79,6 +80,21 @@ bool IsDeviceName(std::string_view) { return false; }
 std::string StoredName(std::string_view name) { return std::string(name); }
 
 std::string FileNameKey(std::string_view name) { return std::string(name); }
+
+std::int64_t RaiseOpenFileLimit() {
+    rlimit lim {};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) return 0;
+    // An unbounded hard limit is refused past the kernel's own (nr_open).
+    constexpr rlim_t kMostAsked = rlim_t{1} << 20;
+    const rlim_t wanted = lim.rlim_max == RLIM_INFINITY ? kMostAsked : lim.rlim_max;
+    if (lim.rlim_cur != RLIM_INFINITY && lim.rlim_cur < wanted) {
+        rlimit raised = lim;
+        raised.rlim_cur = wanted;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) lim = raised;
+    }
+    return lim.rlim_cur == RLIM_INFINITY ? static_cast<std::int64_t>(kMostAsked)
+                                         : static_cast<std::int64_t>(lim.rlim_cur);
+}
 
 bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 

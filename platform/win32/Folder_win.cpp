@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/Failure.h"
+#include "platform/HeldFolder.h"
 #include "platform/System.h"
 #include "platform/win32/BadName.h"
 #include "platform/win32/WinApi.h"
@@ -18,7 +19,7 @@ namespace {
 // through its short name. Returns the error of FindFirstFileW, 0 when none.
 DWORD ForEachEntry(const std::string& folder,
                    const std::function<void(const WIN32_FIND_DATAW&)>& visit) {
-    std::wstring pattern = win::Widen(folder);
+    std::wstring pattern = win::WidePath(folder);
     if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/' &&
         pattern.back() != L':')
         pattern += L'\\';
@@ -73,11 +74,16 @@ Listing ListFolder(const std::string& folder, std::string_view pattern) {
 }
 
 bool NameExists(const std::string& path) {
-    return ::GetFileAttributesW(win::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return ::GetFileAttributesW(win::WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsLink(const std::string& path) {
+    const DWORD a = ::GetFileAttributesW(win::WidePath(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 bool IsFolder(const std::string& path) {
-    const DWORD a = ::GetFileAttributesW(win::Widen(path).c_str());
+    const DWORD a = ::GetFileAttributesW(win::WidePath(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && IsDirectory(a);
 }
 
@@ -98,14 +104,14 @@ std::vector<std::string> EnumerateFiles(const std::string& folder) {
 }
 
 void CreateFolder(const std::string& path) {
-    if (!::CreateDirectoryW(win::Widen(path).c_str(), nullptr))
+    if (!::CreateDirectoryW(win::WidePath(path).c_str(), nullptr))
         throw Failure(static_cast<int>(::GetLastError()), "cannot create the folder " + path);
 }
 
 void ReplaceFile(const std::string& from, const std::string& to) {
     if (win::NamesADevice(to)) throw Failure(kFailBadFileName, "a device name: " + to);
-    const std::wstring wide_to = win::Widen(to);
-    if (::MoveFileExW(win::Widen(from).c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
+    const std::wstring wide_to = win::WidePath(to);
+    if (::MoveFileExW(win::WidePath(from).c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
     const DWORD err = ::GetLastError();
     // A folder there is refused for what it is, never as a name to change.
     const bool bad_name = win::IsBadName(err, wide_to) && !IsFolder(to);
@@ -114,13 +120,26 @@ void ReplaceFile(const std::string& from, const std::string& to) {
 }
 
 void RemoveFile(const std::string& path) {
-    if (!::DeleteFileW(win::Widen(path).c_str()))
+    if (!::DeleteFileW(win::WidePath(path).c_str()))
         throw Failure(static_cast<int>(::GetLastError()), "cannot remove " + path);
+}
+
+// The folder is held against a rename, so its path names it still.
+void ReplaceFile(const HeldFolder& folder, const std::string& from, const std::string& to) {
+    ReplaceFile(folder.PathOf(from), folder.PathOf(to));
+}
+
+void RemoveFile(const HeldFolder& folder, const std::string& name) {
+    RemoveFile(folder.PathOf(name));
+}
+
+std::vector<std::string> ListFiles(const HeldFolder& folder, std::string_view pattern) {
+    return ListFiles(folder.Path(), pattern);
 }
 
 std::int64_t FileLength(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExW(win::Widen(path).c_str(), GetFileExInfoStandard, &data))
+    if (!::GetFileAttributesExW(win::WidePath(path).c_str(), GetFileExInfoStandard, &data))
         throw Failure(static_cast<int>(::GetLastError()), "cannot read the length of " + path);
     return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Failure.h"
+#include "platform/HeldFolder.h"
 #include "platform/win32/BadName.h"
 #include "platform/win32/WinApi.h"
 #include "platform/win32/WinText.h"
@@ -34,7 +35,7 @@ constexpr std::size_t kMaxChunk = 1u << 30;
 
 void InputFile::Open(const std::string& path) {
     Close();
-    const HANDLE h = ::CreateFileW(win::Widen(path).c_str(), GENERIC_READ,
+    const HANDLE h = ::CreateFileW(win::WidePath(path).c_str(), GENERIC_READ,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw Failure(LastError(), "cannot open " + path);
@@ -68,7 +69,7 @@ void InputFile::Close() noexcept {
 void OutputFile::Create(const std::string& path, CreateMode mode) {
     CloseQuietly();
     if (win::NamesADevice(path)) throw Failure(kFailBadFileName, "a device name: " + path);
-    const std::wstring wide = win::Widen(path);
+    const std::wstring wide = win::WidePath(path);
     // The reparse point itself is opened, not its target; an existing file is
     // emptied only once it is known to be a plain file.
     const DWORD disposition = mode == CreateMode::kNew ? CREATE_NEW : OPEN_ALWAYS;
@@ -92,11 +93,16 @@ void OutputFile::Create(const std::string& path, CreateMode mode) {
     }
 }
 
-// Windows has no files without a name: every output file is created named.
-bool OutputFile::CreateUnnamed(const std::string&) { return false; }
+// The folder is held against a rename, so its path names it still.
+void OutputFile::Create(const HeldFolder& folder, const std::string& name, CreateMode mode) {
+    Create(folder.PathOf(name), mode);
+}
 
-void OutputFile::LinkTo(const std::string& path) {
-    throw Failure(ERROR_NOT_SUPPORTED, "cannot name a file " + path);
+// Windows has no files without a name: every output file is created named.
+bool OutputFile::CreateUnnamed(const HeldFolder&) { return false; }
+
+void OutputFile::LinkTo(const HeldFolder& folder, const std::string& name) {
+    throw Failure(ERROR_NOT_SUPPORTED, "cannot name a file " + folder.PathOf(name));
 }
 
 void OutputFile::Write(const char* data, std::size_t size) {

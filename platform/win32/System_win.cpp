@@ -133,6 +133,8 @@ std::string FileNameKey(std::string_view name) {
     return win::Narrow(upper);
 }
 
+std::int64_t RaiseOpenFileLimit() { return std::int64_t{1} << 24; }
+
 bool StderrIsTerminal() { return IsConsole(::GetStdHandle(STD_ERROR_HANDLE)); }
 
 std::string SettingsDirectory() {

@@ -1,5 +1,6 @@
 #include "platform/win32/WinText.h"
 
+#include "platform/System.h"
 #include "platform/win32/WinApi.h"
 
 namespace mervola::win {
@@ -22,5 +23,7 @@ std::string Narrow(std::wstring_view utf16) {
                           nullptr, nullptr);
     return out;
 }
+
+std::wstring WidePath(std::string_view utf8) { return Widen(sys::WindowsLongPath(utf8)); }
 
 }  // namespace mervola::win

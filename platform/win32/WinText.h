@@ -8,5 +8,7 @@ namespace mervola::win {
 
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view utf16);
+// A path for the wide file calls: Widen after sys::WindowsLongPath.
+std::wstring WidePath(std::string_view utf8);
 
 }  // namespace mervola::win
