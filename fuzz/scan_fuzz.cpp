@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::CheckedSink sink(commit, host, "m.eml", fuzz::CountLines(bytes));
 
     ScanContext ctx(reader, output, sink);
-    ctx.options.extended = options.extended;
+    if (options.extended) ctx.options = ScanOptions::Extended();
     MemorySource source(bytes);
     ScanMailFile(ctx, source, "m.eml");
 

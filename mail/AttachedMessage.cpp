@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "mail/DecodeBodyExtended.h"
+#include "mail/EntityParser.h"
 #include "mail/WritePart.h"
 #include "text/TextUtil.h"
 
@@ -45,65 +46,64 @@ private:
     std::unique_ptr<PartFile> file_;
 };
 
+// A message written out whole: the part's name, or untitled as ".eml".
+PartResult WrittenOut(const std::string& name, const std::string& head,
+                      std::unique_ptr<PartFile> file) {
+    PartResult part;
+    part.head = head;
+    NamePart(part, name, "message/rfc822");
+    if (part.untitled) part.extension = ".eml";
+    part.file = std::move(file);
+    return part;
+}
+
 }  // namespace
 
-bool IsAttachedMessage(const std::string& type) { return EqualsNoCase(type, "message/rfc822"); }
-
-ExtendedPartEnd TakeAttachedMessage(ScanContext& ctx, const Entity& e, std::size_t bound) {
-    const std::string head = ctx.report_msg;
-    if (ctx.depth >= 3) {
-        // Its own boundary would need a fifth level.
-        ctx.report_msg += "over new boundary!";
-        return {code::kBoundaryOverflow, false};
-    }
-    SpillFile spill(ctx.output, bound);
+ReportCode TakeAttachedMessage(ScanContext& ctx, const std::string& name, const std::string& head,
+                               int depth) {
+    const std::string boundary =
+        ctx.open_boundaries.Empty() ? std::string() : ctx.open_boundaries.Innermost();
+    SpillFile spill(ctx.output, ctx.message_room);
     BodyEnding end{code::kUnexpected, {}};
     try {
-        end = DecodeBase64Extended(ctx, spill, ctx.boundaries[ctx.depth]);
+        end = DecodeBase64Extended(ctx, spill, boundary);
     } catch (const Failure& e) {
         spill.CloseQuietly();
-        PartResult part;
-        part.head = head;
-        part.untitled = true;
-        part.extension = ".eml";
-        part.file = spill.TakeFile();
-        if (!part.file) {
-            ctx.report_msg += "(不明エラー)*" + std::to_string(e.Number());
-            return {code::kUnexpected, false};
+        const std::string failure = "(不明エラー)*" + std::to_string(e.Number());
+        std::unique_ptr<PartFile> file = spill.TakeFile();
+        if (!file) {
+            ctx.sink.Report(head + failure, code::kUnexpected);
+            return code::kUnexpected;
         }
-        part.ending = "(不明エラー)*" + std::to_string(e.Number());
+        PartResult part = WrittenOut(name, head, std::move(file));
+        part.ending = failure;
         part.code = code::kUnexpected;
-        return {ctx.sink.Part(std::move(part)), true};
+        return ctx.sink.Part(std::move(part));
     }
     if (std::unique_ptr<PartFile> file = spill.TakeFile()) {
-        PartResult part;
-        part.head = head;
-        NamePart(part, e.name, e.type);
-        if (part.untitled) part.extension = ".eml";
-        part.file = std::move(file);
+        PartResult part = WrittenOut(name, head, std::move(file));
         part.ending = std::move(end.text);
         part.code = end.code;
-        return {ctx.sink.Part(std::move(part)), true};
+        return ctx.sink.Part(std::move(part));
     }
     // A mail of its own: the same folder, names and report, its lines counted
-    // from 1 after the part's head, its levels below the part's.
+    // from 1 after the part's head, what it holds taken from the room left.
     MailReader reader;
     MemorySource source(spill.Held());
     ScanContext inner(reader, ctx.output, ctx.sink);
     inner.options = ctx.options;
-    inner.boundaries = ctx.boundaries;
-    inner.depth = ctx.depth + 1;
+    inner.message_room = ctx.message_room - spill.Held().size();
     inner.report_msg = head;
     reader.Open(source);
-    // A cut body is said first; what it holds is still walked.
+    // A cut body is said first; what it holds is still read.
     if (end.code == code::kBodyUnterminated) ctx.sink.Report(head + end.text, end.code);
     try {
-        ScanMailExtended(inner);
+        if (!ScanEntities(inner, depth)) return code::kUnexpected;
     } catch (const Failure& f) {
         ctx.sink.Report(head + "(不明エラー)*" + std::to_string(f.Number()), code::kUnexpected);
-        return {code::kUnexpected, true};
+        return code::kUnexpected;
     }
-    return {end.code, true};
+    return end.code;
 }
 
 }  // namespace mervola

@@ -27,6 +27,15 @@ BodyLines::BodyLines(ScanContext& ctx, std::string boundary)
     : ctx_(ctx), boundary_(std::move(boundary)) {}
 
 BodyLines::Step BodyLines::Next(BodyChunk& chunk) {
+    if (ctx_.body_line_pending) {
+        // The header ran straight into the body: its first line is read already.
+        ctx_.body_line_pending = false;
+        held_ = ctx_.cur_line;
+        chunk.bytes = held_;
+        chunk.first = chunk.last = chunk.complete = true;
+        chunk.line_end = "\r\n";
+        return Step::Data;
+    }
     MailReader& mail = ctx_.mail;
     if (!mail.NextLinePiece(piece_)) return Step::End;
     chunk.first = piece_.first;
@@ -52,10 +61,16 @@ BodyLines::Step BodyLines::Next(BodyChunk& chunk) {
         chunk.line_end = piece_.line_end;
         chunk.complete = piece_.first && piece_.last;
     }
-    if (chunk.complete && !boundary_.empty() && chunk.bytes.starts_with("--")) {
+    if (chunk.complete && chunk.bytes.starts_with("--")) {
+        // The entity parser's open boundaries, any of them; else the one given.
         const std::string text = ChunkText(chunk);
-        if (IsDelimiterLine(text, boundary_, false, true) ||
-            IsDelimiterLine(text, boundary_, true, true)) {
+        const bool padding = ctx_.options.padded_delimiters;
+        const bool delimiter =
+            ctx_.open_boundaries.Empty()
+                ? !boundary_.empty() && (IsDelimiterLine(text, boundary_, false, padding) ||
+                                         IsDelimiterLine(text, boundary_, true, padding))
+                : ctx_.open_boundaries.Match(text, padding).has_value();
+        if (delimiter) {
             ctx_.cur_line = text;
             return Step::Delimiter;
         }

@@ -1,5 +1,6 @@
 // The body of an entity read piece by piece, up to the delimiter line of its
-// boundary: no line is ever held whole, yet every line short enough to be a
+// boundary, or of any of the entity parser's open boundaries when it has
+// some: no line is ever held whole, yet every line short enough to be a
 // delimiter (or a uuencode begin or end line) is handed out whole.
 #pragma once
 

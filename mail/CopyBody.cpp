@@ -38,7 +38,6 @@ BodyEnding CopyBody(ScanContext& ctx, PartFile& out, const std::string& boundary
             w.Put(chunk.bytes);
             if (chunk.last) line_end = chunk.line_end;
         }
-        w.Flush();
     }
 }
 

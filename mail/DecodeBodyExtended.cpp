@@ -49,8 +49,6 @@ BodyEnding DecodeBase64Extended(ScanContext& ctx, PartFile& out, const std::stri
             }
             if (step.stop != Base64Step::Stop::Room) break;
         }
-        // What is decoded reaches the file before the mail is read on.
-        w.Flush();
     }
 }
 

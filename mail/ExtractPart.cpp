@@ -3,11 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "mail/AttachedMessage.h"
-#include "codec/B64Table.h"
 #include "mail/DecodeBody.h"
-#include "mail/DecodeBodyExtended.h"
-#include "mail/ExtendedEntity.h"
 #include "mail/HeaderValue.h"
 #include "mail/ScanMailFile.h"
 #include "mail/WritePart.h"
@@ -25,21 +21,13 @@ struct PartHeaders {
     bool named = false;     // a name was given, if maybe undecodable
     bool undecodable = false;
     std::string encoding;
-    bool attachment = false;  // Content-Disposition: attachment (read in the extended mode)
 };
-
-// The headers as the extended mode takes them.
-Entity AsEntity(const PartHeaders& h) {
-    return {true, h.type, h.undecodable ? std::string() : h.name, h.encoding, h.attachment, {}};
-}
-
-
 
 // The header loop. Returns the part's code when the part ends in its headers,
 // nothing when a base64 body follows (cur_line then holds the empty line).
 std::optional<ReportCode> ReadPartHeaders(ScanContext& ctx, PartHeaders& h) {
     ScanContext& st = ctx;
-    PartNameReader names(ctx.options.extended);
+    PartNameReader names(false);
     for (;;) {
         if (ctx.mail.AtEnd()) {
             st.report_msg += "not found content-type end cr/lf!";
@@ -56,12 +44,6 @@ std::optional<ReportCode> ReadPartHeaders(ScanContext& ctx, PartHeaders& h) {
         names.Line(line, ctx.mail.RawLine());
         if (const std::size_t p = FindNoCase(line, kTransferEncoding); p != std::string::npos)
             h.encoding = ValueAfterKeyword(line, p, kTransferEncoding.size());
-        // Extended mode only: whether the part is meant as an attachment.
-        if (ctx.options.extended) {
-            const std::size_t p = FindNoCase(line, "content-disposition:");
-            if (p != std::string::npos)
-                h.attachment = FindNoCase(line, "attachment", p) != std::string::npos;
-        }
         if (const std::size_t p = FindNoCase(line, kBoundary); p != std::string::npos) {
             std::string value = CutBoundaryValue(line, p);
             if (++st.depth > 3) {
@@ -107,19 +89,7 @@ PartEnd ExtractPart(ScanContext& ctx) {
     PartResult part;
     try {
         PartHeaders h;
-        const std::size_t entry = ctx.report_msg.size();
-        if (const std::optional<ReportCode> ended = ReadPartHeaders(ctx, h)) {
-            if (ctx.options.extended &&
-                (*ended == code::kNoEncoding || *ended == code::kNotBase64)) {
-                if (const auto taken = TakeExtendedPart(ctx, AsEntity(h), *ended, entry))
-                    return {taken->code, taken->handed_over};
-            }
-            return {*ended};
-        }
-        if (ctx.options.extended && IsAttachedMessage(h.type)) {
-            const ExtendedPartEnd taken = TakeAttachedMessage(ctx, AsEntity(h));
-            return {taken.code, taken.handed_over};
-        }
+        if (const std::optional<ReportCode> ended = ReadPartHeaders(ctx, h)) return {*ended};
         NamePart(part, h.undecodable ? std::string() : h.name, std::move(h.type));
     } catch (const Failure& e) {
         // A read failure in the part's headers.
@@ -128,7 +98,6 @@ PartEnd ExtractPart(ScanContext& ctx) {
     }
     part.head = ctx.report_msg;
     const ReportCode code = WritePart(ctx, std::move(part), [&](PartFile& file) {
-        if (ctx.options.extended) return DecodeBase64Extended(ctx, file, ctx.boundaries[ctx.depth]);
         const BodyEnd end = DecodeBody(ctx, file);
         return BodyEnding{end.code, end.text};
     });

@@ -1,5 +1,6 @@
 // Bytes gathered for an output file, written in place into the room the file
-// lends (PartFile::Room) and handed over a room at a time, or at Flush.
+// lends (PartFile::Room) and handed over a room at a time, at Flush, or when
+// the buffer goes (a failure is being handled).
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,17 @@ public:
     static constexpr std::size_t kSize = PartFile::kMaxRoom;
 
     explicit OutputBuffer(PartFile& out) : out_(out) {}
+    // A failure left bytes gathered: they reach the file, which keeps what
+    // was decoded before the failure.
+    ~OutputBuffer() {
+        try {
+            Flush();
+        } catch (...) {
+            // The failure being handled is the one that counts.
+        }
+    }
+    OutputBuffer(const OutputBuffer&) = delete;
+    OutputBuffer& operator=(const OutputBuffer&) = delete;
 
     void Put(char c) {
         if (n_ == kSize || room_ == nullptr) Take();

@@ -3,20 +3,36 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "mail/BoundaryStack.h"
 #include "mail/MailReader.h"
 #include "mail/OutputFolder.h"
 #include "mail/ScanSink.h"
 
 namespace mervola {
 
-// How mails are read: as the strict rules have it, or in the extended mode
-// (拡張モード), which also takes what real mail needs beyond them.
+// How mails are read: as the strict rules have it (all off), or in the
+// extended mode (拡張モード, Extended()), which also takes what real mail needs
+// beyond them. entities chooses the reader; the others are what the entity
+// parser takes, one concern each, so that each can be tried alone. The strict
+// walker reads none of them.
 struct ScanOptions {
-    bool extended = false;
+    bool entities = false;           // MIME entities (header, body) instead of the walker's lines
+    bool rfc2231_names = false;      // names from the parsed Content-Disposition and Content-Type
+    bool other_encodings = false;    // named parts in quoted-printable, 7bit, 8bit, binary, unknown
+    bool uuencode = false;           // begin ... end blocks in texts, x-uuencode parts
+    bool attached_messages = false;  // message/rfc822 parts read as entities
+    bool padded_delimiters = false;  // blanks and tabs after a delimiter line
+
+    static ScanOptions Extended() { return {true, true, true, true, true, true}; }
 };
+
+// The decoded attached messages (message/rfc822 in base64) held in memory at
+// once, all levels of one mail together; a larger one is written out whole.
+inline constexpr std::size_t kAttachedMessagesInMemory = std::size_t{16} << 20;
 
 struct ScanContext {
     ScanContext(MailReader& reader, OutputFolder& output_folder, ScanSink& report_sink)
@@ -35,6 +51,15 @@ struct ScanContext {
     // cur_line was read ahead (past the blank lines before a body) and is the
     // walker's next line to look at.
     bool line_pending = false;
+
+    // The entity parser's boundaries, outermost first: any of their delimiters
+    // ends a body (empty for the strict walker and a single-part mail).
+    BoundaryStack open_boundaries;
+    // cur_line is the first line of the body to come (a header that ran
+    // straight into base64); counted already.
+    bool body_line_pending = false;
+    // Room left for attached messages decoded into memory in this mail.
+    std::size_t message_room = kAttachedMessagesInMemory;
 };
 
 }  // namespace mervola

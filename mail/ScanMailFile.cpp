@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "mail/ExtendedEntity.h"
+#include "mail/EntityParser.h"
 #include "mail/HeaderValue.h"
 #include "mail/WalkParts.h"
 #include "platform/Failure.h"
@@ -83,8 +83,8 @@ void ScanMailFile(ScanContext& ctx, MailSource& source, const std::string& name)
         ctx.report_msg = name;
         ctx.depth = 0;
         ctx.line_no = 0;
-        if (ctx.options.extended) {
-            ScanMailExtended(ctx);
+        if (ctx.options.entities) {
+            ScanMailEntities(ctx);
             return;
         }
         const bool found = FindTopBoundary(ctx);

@@ -58,7 +58,6 @@ TextScan ScanUuencode(ScanContext& ctx, const std::string& boundary, const std::
                 }
                 DecodeUu(uu, chunk.bytes, chunk.first, w);
                 if (chunk.last) DecodeUuLineEnd(uu, w);
-                w.Flush();
             }
         });
         if (code > code::kImportant) {

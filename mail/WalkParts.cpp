@@ -41,13 +41,13 @@ void WalkParts(ScanContext& ctx) {
             ctx.sink.Report(st.report_msg, code::kWalkerBoundary);
         }
 
-        if (IsDelimiterLine(line, st.boundaries[st.depth], true, ctx.options.extended)) {
+        if (IsDelimiterLine(line, st.boundaries[st.depth], true, false)) {
             st.report_msg = prefix + "(" + Pad7(st.line_no) + ")->end mark";
             ctx.sink.Report(st.report_msg, code::kEndMark);
             if (--st.depth < 0) return;
         }
 
-        if (IsDelimiterLine(line, st.boundaries[st.depth], false, ctx.options.extended)) {
+        if (IsDelimiterLine(line, st.boundaries[st.depth], false, false)) {
             st.report_msg = prefix + "(" + Pad7(st.line_no) + ")->";
             const PartEnd end = ExtractPart(ctx);
             if (!end.handed_over) ctx.sink.Report(st.report_msg, end.code);

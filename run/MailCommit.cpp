@@ -69,6 +69,8 @@ ReportCode MailCommit::Part(PartResult&& part) {
     OutputName n;
     if (part.untitled) {
         MakeUntitled(naming_, part.type, n);
+        // An extension the part gave (an attached message written out: ".eml").
+        if (!part.extension.empty()) n.extension = std::move(part.extension);
     } else {
         n.name = std::move(part.name);
         n.extension = std::move(part.extension);

@@ -18,7 +18,7 @@ void ScanJob(ScanContext& ctx, const std::string& folder, const MailJob& job) {
 std::unique_ptr<MailScanner> MakeMailScanner(const std::vector<MailJob>& jobs,
                                              OutputFolder& output, const RunOptions& options,
                                              RunHost& host) {
-    const ScanOptions scan{options.extended};
+    const ScanOptions scan = options.extended ? ScanOptions::Extended() : ScanOptions{};
     if (options.jobs <= 1)
         return std::make_unique<InlineScanner>(jobs, options.mail_folder, output, scan);
     return std::make_unique<ParallelScanner>(jobs, options.mail_folder, output, scan, host,

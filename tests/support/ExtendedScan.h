@@ -6,7 +6,7 @@
 namespace mervola::test {
 
 struct ExtendedScan : MemoryScan {
-    ExtendedScan() : MemoryScan(ScanOptions{.extended = true}) {}
+    ExtendedScan() : MemoryScan(ScanOptions::Extended()) {}
 };
 
 }  // namespace mervola::test

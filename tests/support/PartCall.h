@@ -29,7 +29,9 @@ public:
 
     // Writes "--" + boundary and the part's lines as the mail file (CR LF
     // lines; raw bytes kept), then calls ExtractPart at depth `depth` and
-    // closes the mail. The report text after the prefix goes to Text().
+    // closes the mail. The report text after the prefix goes to Text(). With
+    // options.extended the part is read whole by the entity parser, inside a
+    // multipart mail (depth unused), and the first event is the one kept.
     ReportCode Run(const std::vector<std::string>& part_lines, int depth = 0,
                    const std::string& boundary = "b1");
     // The same with the mail file's bytes given whole (after the delimiter line).
