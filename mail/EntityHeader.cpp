@@ -7,6 +7,7 @@
 #include "mail/HeaderParams.h"
 #include "mail/HeaderValue.h"
 #include "mail/ScanMailFile.h"
+#include "platform/Codepage.h"
 #include "platform/Failure.h"
 #include "text/TextUtil.h"
 
@@ -84,7 +85,7 @@ public:
             }
         }
         if (encoding_) {
-            h.encoding = std::string(TrimBlanks(*encoding_));
+            h.encoding = cp932::ToUtf8(TrimBlanks(*encoding_));
             h.encoding_key = AsciiLower(ParseHeaderParams(*encoding_).value);
         }
         if (disposition_)

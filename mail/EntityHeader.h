@@ -20,7 +20,7 @@ struct EntityHeader {
     bool has_type = false;
     std::string type;          // "type/subtype" in lower case; "" when none was given
     std::string boundary;      // a multipart type's boundary parameter; "" otherwise
-    std::string encoding;      // as written, blanks trimmed (for the messages)
+    std::string encoding;      // as written, blanks trimmed, as text (for the messages)
     std::string encoding_key;  // the same in lower case
     bool attachment = false;   // Content-Disposition: attachment
     PartNameReader::Name name;
