@@ -176,20 +176,28 @@ TEST_F(Cli, AnyErrorLineOfTheLogIsExitStatus3) {
         "Content-Type: multipart/mixed; boundary=b4", "", "text"};
     const std::vector<std::string> line_too_long = {
         "Subject: " + std::string(MailReader::kMaxLine + 10, 'x'), "", "text"};
+    // The extended mode opens levels only at a multipart's header, as deep
+    // as real mail nests: its limit is met further down.
+    std::vector<std::string> entities_too_deep = {"Content-Type: multipart/mixed; boundary=b0", "", "--b0"};
+    for (int i = 1; i < 70; ++i)
+        for (const std::string& l : {"Content-Type: multipart/mixed; boundary=b" + std::to_string(i),
+                                     std::string(), "--b" + std::to_string(i)})
+            entities_too_deep.push_back(l);
     const struct {
         const char* what;
         const std::vector<std::string>& mail;
+        const std::vector<std::string>& extended_mail;
         const char* line;  // the end of the line with the error code
     } cases[] = {
-        {"walker", walker_too_deep, "->over new boundary!"},
-        {"part header", part_too_deep, "over new boundary!"},
-        {"unreadable mail", line_too_long, "(不明エラー)*6"},
+        {"walker", walker_too_deep, entities_too_deep, "->over new boundary!"},
+        {"part header", part_too_deep, entities_too_deep, "over new boundary!"},
+        {"unreadable mail", line_too_long, line_too_long, "(不明エラー)*6"},
     };
     for (const bool extended : {false, true}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (extended ? " extended" : " strict"));
             test::TempDir dir;
-            dir.Write("a.eml", test::CrLf(c.mail));
+            dir.Write("a.eml", test::CrLf(extended ? c.extended_mail : c.mail));
             std::vector<std::string> args = {"--check", "0", "--report", "0"};
             if (extended) args.push_back("--extended");
             args.push_back(dir.Path());

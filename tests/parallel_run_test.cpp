@@ -300,14 +300,14 @@ Scanned ScanAll(const test::TempDir& dir, Make make, const std::function<void(Na
 
 auto Inline(const test::TempDir& dir) {
     return [&dir](const std::vector<MailJob>& jobs, OutputFolder& out) -> std::unique_ptr<MailScanner> {
-        return std::make_unique<InlineScanner>(jobs, dir.Path(), out, ScanOptions{true});
+        return std::make_unique<InlineScanner>(jobs, dir.Path(), out, ScanOptions::Extended());
     };
 }
 
 auto Parallel(const test::TempDir& dir, RunHost& host, int workers, HoldLimits limits = {}) {
     return [&dir, &host, workers, limits](const std::vector<MailJob>& jobs,
                                           OutputFolder& out) -> std::unique_ptr<MailScanner> {
-        return std::make_unique<ParallelScanner>(jobs, dir.Path(), out, ScanOptions{true}, host, workers, limits);
+        return std::make_unique<ParallelScanner>(jobs, dir.Path(), out, ScanOptions::Extended(), host, workers, limits);
     };
 }
 
@@ -352,8 +352,10 @@ TEST(ParallelRun, AnUnexpectedFailureInAWorkerEndsTheScanAsWithOneWorker) {
     for (int i = 0; i < 20; ++i) dir.Write("z" + std::to_string(i) + ".eml", test::CrLf(Multipart({part("z.txt", "z")})));
     dir.Write("out/.keep", "");
     const Scanned one = ScanAll(dir, Inline(dir));
+    // (the entity parser reports an end mark on the mail's last line too)
     EXPECT_EQ(one.events, (Lines{"a.eml(0000003)->[a.bin]ok! #0 first", "a.eml(0000008)->[b.bin]ok! #1 second",
-                                 "fault.eml(0000003)->[before.bin]ok! #0 fine", "out of memory"}));
+                                 "a.eml(0000013)->end mark #4", "fault.eml(0000003)->[before.bin]ok! #0 fine",
+                                 "out of memory"}));
     test::RecordingHost host;
     for (const int workers : {2, 4}) {
         SCOPED_TRACE(workers);
