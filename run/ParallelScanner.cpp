@@ -1,5 +1,6 @@
 #include "run/ParallelScanner.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "mail/MailReader.h"
@@ -14,31 +15,54 @@ namespace {
 // would leave the workers waiting for it.
 constexpr std::size_t kWindowPerWorker = 16;
 constexpr std::size_t kPartCost = 512;            // a part's file and texts, roughly
+// Waiting workers are woken once this many mails fit in the window again,
+// not at every mail the commit ends.
+constexpr std::size_t kWakeBatch = 8;
+// A mail ahead of the commit hands its events over in pieces of this size.
+constexpr std::size_t kBatchBytes = 16 * 1024;
 
 }  // namespace
 
+// Gathers a mail's events and hands them over in batches: at once while the
+// commit is at this mail, else a batch at a time and at the mail's end.
 class ParallelScanner::BufferSink final : public ScanSink {
 public:
     BufferSink(ParallelScanner& owner, std::size_t i) : owner_(owner), i_(i) {}
 
     void Report(const std::string& message, ReportCode code) override {
-        owner_.Push(i_, ReportEvent{message, code}, message.size() + 32);
+        Add(ReportEvent{message, code}, message.size() + 32);
     }
     ReportCode Part(PartResult&& part) override {
         // The name is given at the commit; the walk goes on as if it will be.
         // Should it fail there, what this mail hands over after it is dropped.
         const ReportCode code = part.code;
         const std::size_t bytes = part.head.size() + part.name.size() + part.ending.size() + kPartCost;
-        owner_.Push(i_, std::move(part), bytes);
+        Add(std::move(part), bytes);
         return code;
     }
     void Notice(const std::string& text) override {
-        owner_.Push(i_, NoticeEvent{text}, text.size() + 32);
+        Add(NoticeEvent{text}, text.size() + 32);
+    }
+    // Hands over what is left with the mail's end.
+    void End(std::exception_ptr failure) {
+        owner_.Push(i_, pending_, bytes_, true, failure);
+        bytes_ = 0;
     }
 
 private:
+    void Add(Event event, std::size_t bytes) {
+        pending_.push_back(std::move(event));
+        bytes_ += bytes;
+        if (bytes_ >= kBatchBytes || owner_.IsCommitting(i_)) {
+            owner_.Push(i_, pending_, bytes_);
+            bytes_ = 0;
+        }
+    }
+
     ParallelScanner& owner_;
     std::size_t i_;
+    std::vector<Event> pending_;
+    std::size_t bytes_ = 0;
 };
 
 ParallelScanner::ParallelScanner(const std::vector<MailJob>& jobs, const std::string& folder,
@@ -71,19 +95,31 @@ void ParallelScanner::Cancel() noexcept {
     window_wakes_.notify_all();
 }
 
-void ParallelScanner::Push(std::size_t i, Event event, std::size_t bytes) {
+void ParallelScanner::Push(std::size_t i, std::vector<Event>& events, std::size_t bytes, bool done,
+                           std::exception_ptr failure) {
     std::unique_lock lock(mutex_);
     MailBuffer& b = buffers_[i];
     // The mail being committed waits only for its own buffer, which the
     // commit drains: so the run always moves on.
-    room_wakes_.wait(lock, [&] {
-        return cancelled_ ||
-               (b.bytes < limits_.per_mail && (i == committing_ || held_ < limits_.all));
-    });
-    if (cancelled_) throw ScanCancelled{};
-    b.events.push_back(std::move(event));
-    b.bytes += bytes;
-    held_ += bytes;
+    if (!events.empty()) {
+        room_wakes_.wait(lock, [&] {
+            return cancelled_ ||
+                   (b.bytes < limits_.per_mail && (i == committing_ || held_ < limits_.all));
+        });
+        if (cancelled_) throw ScanCancelled{};
+        if (b.events.empty()) {
+            b.events.swap(events);
+        } else {
+            for (Event& e : events) b.events.push_back(std::move(e));
+            events.clear();
+        }
+        b.bytes += bytes;
+        held_ += bytes;
+    }
+    if (done) {
+        b.done = true;
+        b.failure = failure;
+    }
     if (i == committing_) commit_wakes_.notify_one();
 }
 
@@ -97,25 +133,28 @@ void ParallelScanner::Work() {
                 while (next_ < jobs_.size() && !jobs_[next_].is_mail) ++next_;
                 if (cancelled_ || next_ >= jobs_.size()) return;
                 if (next_ < committing_ + window_) break;
+                ++window_waiters_;
                 window_wakes_.wait(lock);
+                --window_waiters_;
             }
             i = next_++;
         }
-        std::exception_ptr failure;
         try {
             BufferSink sink(*this, i);
-            ScanContext ctx(reader, output_, sink);
-            ctx.options = options_;
-            ScanJob(ctx, folder_, jobs_[i]);
+            std::exception_ptr failure;
+            try {
+                ScanContext ctx(reader, output_, sink);
+                ctx.options = options_;
+                ScanJob(ctx, folder_, jobs_[i]);
+            } catch (const ScanCancelled&) {
+                return;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            sink.End(failure);
         } catch (const ScanCancelled&) {
             return;
-        } catch (...) {
-            failure = std::current_exception();
         }
-        std::lock_guard lock(mutex_);
-        buffers_[i].done = true;
-        buffers_[i].failure = failure;
-        if (i == committing_) commit_wakes_.notify_one();
     }
 }
 
@@ -126,6 +165,7 @@ void ParallelScanner::Commit(std::size_t i, ScanSink& sink) {
         // Files that are no mails were passed over: the window moved by more than one.
         if (i != committing_) window_wakes_.notify_all();
         committing_ = i;
+        committing_now_.store(i, std::memory_order_relaxed);
         // This mail's worker may be waiting for room since before it was its turn.
         if (b.bytes >= limits_.per_mail || held_ >= limits_.all) room_wakes_.notify_all();
     }
@@ -168,7 +208,12 @@ void ParallelScanner::Commit(std::size_t i, ScanSink& sink) {
     }
     std::lock_guard lock(mutex_);
     committing_ = i + 1;
-    window_wakes_.notify_one();  // one more mail fits in the window
+    committing_now_.store(i + 1, std::memory_order_relaxed);
+    // Waiting workers took the window's last mail; they are woken together
+    // once a batch of mails fits again. The window is wider than a batch, so
+    // the commit never waits for a mail that no worker took.
+    if (window_waiters_ > 0 && next_ + std::min(kWakeBatch, window_) <= committing_ + window_)
+        window_wakes_.notify_all();
 }
 
 }  // namespace mervola

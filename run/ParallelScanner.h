@@ -8,8 +8,14 @@
 // worker whose mail's buffer is full, or finds all buffers together full,
 // waits until the commit drains them (the commit drains the mail it is at as
 // the worker goes, so that one never waits for long).
+//
+// The hand-offs go in batches, so that the commit, which every mail passes
+// through, spends little on locks and wake-ups: a worker hands over a mail
+// ahead of the commit's in a few pieces (its end among them), and waiting
+// workers are woken once several mails fit in the window again.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -58,8 +64,14 @@ private:
     class BufferSink;
 
     void Work();
-    // Adds an event; waits while the buffer is full and the run goes on.
-    void Push(std::size_t i, Event event, std::size_t bytes);
+    // Adds the events (bytes in all) and, if done, the end of mail i; waits
+    // while the buffer is full and the run goes on.
+    void Push(std::size_t i, std::vector<Event>& events, std::size_t bytes, bool done = false,
+              std::exception_ptr failure = nullptr);
+    // Whether mail i is the one being committed, which waits for each event.
+    bool IsCommitting(std::size_t i) const {
+        return committing_now_.load(std::memory_order_relaxed) == i;
+    }
 
     const std::vector<MailJob>& jobs_;
     const std::string& folder_;
@@ -76,6 +88,8 @@ private:
     std::vector<MailBuffer> buffers_;  // one per job
     std::size_t next_ = 0;       // the next job a worker takes
     std::size_t committing_ = 0; // the job the commit is at (or will be)
+    std::atomic<std::size_t> committing_now_{0};  // committing_, read without the lock
+    std::size_t window_waiters_ = 0;  // workers waiting for room in the window
     std::size_t held_ = 0;       // the bytes of all buffers
     bool cancelled_ = false;
     std::vector<std::thread> workers_;
