@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/Codepage.h"
@@ -360,6 +361,47 @@ TEST(ParallelRun, AnUnexpectedFailureInAWorkerEndsTheScanAsWithOneWorker) {
     for (const int workers : {2, 4}) {
         SCOPED_TRACE(workers);
         EXPECT_EQ(ScanAll(dir, Parallel(dir, host, workers)).events, one.events);
+    }
+}
+
+// Names the file system refuses (longer than a name may be), in more mails
+// than the workers' window holds, beside names that collide across mails:
+// each falls back to the same untitled name, and every later name and line
+// comes out as with one worker.
+TEST(ParallelRun, NamesTheFileSystemRefusesFallBackAsWithOneWorker) {
+    const auto run = [](int jobs) {
+        test::TempDir dir;
+        const std::string refused(300, 'n');
+        for (int i = 0; i < 70; ++i) {
+            std::vector<std::pair<std::string, std::string>> parts = {
+                {"Content-Type: x/y; name=" + refused + ".bin", "long" + std::to_string(i)},
+                {"Content-Type: image/gif", "g" + std::to_string(i)},
+                {"Content-Type: x/y; name=same.txt", "s" + std::to_string(i)}};
+            if (i % 3 == 0) std::swap(parts[0], parts[2]);
+            dir.Write("r" + std::to_string(i % 10) + "_" + std::to_string(i / 10) + ".eml",
+                      test::CrLf(Multipart(parts)));
+        }
+        RunOptions options;
+        options.mail_folder = dir.Path();
+        options.extension = "eml";
+        options.report_level = 2;
+        options.jobs = jobs;
+        test::RecordingHost host;
+        const RunResult r = RunExtraction(options, host);
+        EXPECT_EQ(r.outcome, RunOutcome::Completed);
+        EXPECT_EQ(r.extract_count, 210);
+        std::string log;
+        for (const std::string& name : dir.Names())
+            if (name.rfind("抽出結果", 0) == 0) log = local_text::Decode(dir.Read(name));
+        std::map<std::string, std::string> files;
+        for (const std::string& name : dir.Names("outemlMT")) files[name] = dir.Read("outemlMT/" + name);
+        return std::make_tuple(log.substr(log.find('\n')), host.list, files);
+    };
+    const auto one = run(1);
+    ASSERT_TRUE(std::get<2>(one).count("r0_0_untitled(1)")) << "the refused name fell back";
+    for (const int jobs : {2, 5}) {
+        SCOPED_TRACE(jobs);
+        EXPECT_EQ(run(jobs), one);
     }
 }
 
