@@ -6,6 +6,15 @@ namespace mervola {
 
 ByteWriter::ByteWriter() = default;
 
+namespace {
+
+// The buffer and the spare tail that a room past its end reaches into.
+std::unique_ptr<char[]> NewBuffer(std::size_t size) {
+    return std::make_unique_for_overwrite<char[]>(size + ByteWriter::kMaxRoom);
+}
+
+}  // namespace
+
 void ByteWriter::Create(const std::string& path, CreateMode mode) {
     CloseQuietly();
     file_.Create(path, mode);
@@ -26,7 +35,7 @@ bool ByteWriter::CreateUnnamed(const HeldFolder& folder) {
 }
 
 void ByteWriter::HoldBuffer() {
-    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    if (!buffer_) buffer_ = NewBuffer(kBufferSize);
 }
 
 void ByteWriter::Finish() {
@@ -35,8 +44,13 @@ void ByteWriter::Finish() {
 }
 
 void ByteWriter::Write(const char* data, std::size_t size) {
-    if (size > kBufferSize - used_) {
-        Flush();
+    if (size >= kBufferSize - used_) {
+        const std::size_t fill = kBufferSize - used_;
+        std::memcpy(buffer_.get() + used_, data, fill);
+        used_ = kBufferSize;
+        FlushFull();
+        data += fill;
+        size -= fill;
         if (size >= kBufferSize) {
             file_.Write(data, size);
             return;
@@ -44,6 +58,14 @@ void ByteWriter::Write(const char* data, std::size_t size) {
     }
     std::memcpy(buffer_.get() + used_, data, size);
     used_ += size;
+}
+
+void ByteWriter::FlushFull() {
+    const std::size_t over = used_ - kBufferSize;
+    used_ = 0;
+    file_.Write(buffer_.get(), kBufferSize);
+    if (over > 0) std::memmove(buffer_.get(), buffer_.get() + kBufferSize, over);
+    used_ = over;
 }
 
 void ByteWriter::Flush() {

@@ -27,19 +27,23 @@ public:
     // See OutputFile::LinkTo.
     void LinkTo(const HeldFolder& folder, const std::string& name) { file_.LinkTo(folder, name); }
     void Put(unsigned char byte) {
-        if (used_ == kBufferSize) Flush();
         buffer_[used_++] = static_cast<char>(byte);
+        if (used_ == kBufferSize) FlushFull();
     }
-    // Appends size bytes (one copy into the buffer, or straight to the file
-    // when they would fill it).
+    // Appends size bytes (one copy into the buffer, or what is past a full
+    // buffer straight to the file when it would fill another).
     void Write(const char* data, std::size_t size);
-    // Room for size bytes (at most the buffer's size) at the end of the
-    // buffer, flushing it first if it has less; Filled takes n of them.
-    char* Room(std::size_t size) {
-        if (size > kBufferSize - used_) Flush();
-        return buffer_.get() + used_;
+    // The most Room may be asked for.
+    static constexpr std::size_t kMaxRoom = 8192;
+    // Room for size bytes (at most kMaxRoom) at the end of the buffer; Filled
+    // takes n of them. The room may reach past the buffer's end, into a spare
+    // tail: so the file is only ever written whole buffers at a time.
+    char* Room(std::size_t) { return buffer_.get() + used_; }
+    void Filled(std::size_t n) {
+        used_ += n;
+        if (used_ >= kBufferSize) FlushFull();
     }
-    void Filled(std::size_t n) { used_ += n; }
+    // Writes what is buffered, full or not.
     void Flush();
     // Flushes and closes; throws Failure.
     void Close();
@@ -49,9 +53,13 @@ public:
 
 private:
     void HoldBuffer();
+    // Writes the full buffer and moves what filled the spare tail to the front.
+    void FlushFull();
 
     OutputFile file_;
-    static constexpr std::size_t kBufferSize = 1 << 16;
+    // As large as the blocks the mails are read in: a file of n bytes takes
+    // about n / 128 KiB writes.
+    static constexpr std::size_t kBufferSize = 128 * 1024;
     // Left uninitialised; held only while a file is open, so that a closed
     // writer waiting to be named costs no buffer.
     std::unique_ptr<char[]> buffer_;

@@ -15,6 +15,8 @@ namespace mervola {
 
 namespace {
 
+static_assert(PartFile::kMaxRoom <= ByteWriter::kMaxRoom, "a part's room fits the writer's");
+
 constexpr std::string_view kTempPrefix = ".mervola-";
 constexpr std::string_view kTempSuffix = ".part";
 

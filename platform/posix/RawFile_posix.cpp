@@ -16,11 +16,9 @@ namespace {
 
 int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
 
-// The open was made not to wait; reads and writes after it should.
-bool ClearNonBlocking(int fd) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-}
+// The opens are made not to wait (a FIFO, a device). O_NONBLOCK stays set:
+// reads and writes of a regular file, the only kind kept open, never take it
+// up, so clearing it would cost two calls a file for nothing.
 
 }  // namespace
 
@@ -30,7 +28,7 @@ void InputFile::Open(const std::string& path) {
     if (fd < 0) throw Failure(errno, "cannot open " + path);
     handle_ = fd;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !ClearNonBlocking(fd)) {
+    if (::fstat(fd, &st) != 0) {
         const int err = errno;
         Close();
         throw Failure(err, "cannot open " + path);
@@ -82,7 +80,7 @@ void OutputFile::CreateAt(std::intptr_t dir, const std::string& name, const std:
         CloseQuietly();
         throw Failure(kFailBadFileName, "not a file of its own: " + shown);
     }
-    if (!ClearNonBlocking(fd) || (st.st_size != 0 && ::ftruncate(fd, 0) != 0)) {
+    if (st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
         const int err = errno;
         CloseQuietly();
         throw Failure(err, "cannot create " + shown);
