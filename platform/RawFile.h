@@ -10,6 +10,10 @@ namespace mervola {
 
 class HeldFolder;
 
+// Tells the OS that the file at path will soon be read from start to end, so
+// that it reads it in ahead of the open. A hint: nothing is reported.
+void ReadAheadFile(const std::string& path) noexcept;
+
 class InputFile {
 public:
     InputFile() = default;

@@ -5,6 +5,7 @@
 namespace mervola {
 
 void InlineScanner::Commit(std::size_t i, ScanSink& sink) {
+    ahead_.Before(i);
     ScanContext ctx(reader_, output_, sink);
     ctx.options = options_;
     ScanJob(ctx, folder_, jobs_[i]);

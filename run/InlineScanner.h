@@ -3,6 +3,7 @@
 
 #include "mail/MailReader.h"
 #include "mail/ScanContext.h"
+#include "run/MailReadAhead.h"
 #include "run/MailScanner.h"
 
 namespace mervola {
@@ -11,7 +12,7 @@ class InlineScanner final : public MailScanner {
 public:
     InlineScanner(const std::vector<MailJob>& jobs, const std::string& folder, OutputFolder& output,
                   ScanOptions options)
-        : jobs_(jobs), folder_(folder), output_(output), options_(options) {}
+        : jobs_(jobs), folder_(folder), output_(output), options_(options), ahead_(jobs, folder, 2) {}
 
     void Commit(std::size_t i, ScanSink& sink) override;
     void Cancel() noexcept override {}
@@ -22,6 +23,7 @@ private:
     OutputFolder& output_;
     ScanOptions options_;
     MailReader reader_;
+    MailReadAhead ahead_;
 };
 
 }  // namespace mervola

@@ -75,6 +75,7 @@ ParallelScanner::ParallelScanner(const std::vector<MailJob>& jobs, const std::st
       host_(host),
       limits_(limits),
       window_(kWindowPerWorker * static_cast<std::size_t>(workers)),
+      ahead_(jobs, folder, static_cast<std::size_t>(workers)),
       buffers_(jobs.size()) {
     workers_.reserve(static_cast<std::size_t>(workers));
     for (int w = 0; w < workers; ++w) workers_.emplace_back([this] { Work(); });
@@ -139,6 +140,7 @@ void ParallelScanner::Work() {
             }
             i = next_++;
         }
+        ahead_.Before(i);
         try {
             BufferSink sink(*this, i);
             std::exception_ptr failure;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "mail/ScanContext.h"
+#include "run/MailReadAhead.h"
 #include "run/MailScanner.h"
 
 namespace mervola {
@@ -80,6 +81,7 @@ private:
     RunHost& host_;
     HoldLimits limits_;
     std::size_t window_;  // mails in flight at most
+    MailReadAhead ahead_;  // the mails the workers take next
 
     std::mutex mutex_;
     std::condition_variable commit_wakes_;  // the mail being committed got events, or ended

@@ -33,6 +33,9 @@ constexpr std::size_t kMaxChunk = 1u << 30;
 
 }  // namespace
 
+// Mails are opened for a sequential scan, which the OS reads ahead of.
+void ReadAheadFile(const std::string&) noexcept {}
+
 void InputFile::Open(const std::string& path) {
     Close();
     const HANDLE h = ::CreateFileW(win::WidePath(path).c_str(), GENERIC_READ,
