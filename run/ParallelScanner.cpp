@@ -18,7 +18,9 @@ constexpr std::size_t kPartCost = 512;            // a part's file and texts, ro
 // Waiting workers are woken once this many mails fit in the window again,
 // not at every mail the commit ends.
 constexpr std::size_t kWakeBatch = 8;
-// A mail ahead of the commit hands its events over in pieces of this size.
+// A mail ahead of the commit hands its events over in pieces of this size,
+// or of a mail's hold limit if that is less: a piece held back counts for no
+// limit yet.
 constexpr std::size_t kBatchBytes = 16 * 1024;
 
 }  // namespace
@@ -53,7 +55,7 @@ private:
     void Add(Event event, std::size_t bytes) {
         pending_.push_back(std::move(event));
         bytes_ += bytes;
-        if (bytes_ >= kBatchBytes || owner_.IsCommitting(i_)) {
+        if (bytes_ >= owner_.batch_bytes_ || owner_.IsCommitting(i_)) {
             owner_.Push(i_, pending_, bytes_);
             bytes_ = 0;
         }
@@ -75,6 +77,7 @@ ParallelScanner::ParallelScanner(const std::vector<MailJob>& jobs, const std::st
       host_(host),
       limits_(limits),
       window_(kWindowPerWorker * static_cast<std::size_t>(workers)),
+      batch_bytes_(std::min(kBatchBytes, limits.per_mail)),
       ahead_(jobs, folder, static_cast<std::size_t>(workers)),
       buffers_(jobs.size()) {
     workers_.reserve(static_cast<std::size_t>(workers));

@@ -81,6 +81,7 @@ private:
     RunHost& host_;
     HoldLimits limits_;
     std::size_t window_;  // mails in flight at most
+    std::size_t batch_bytes_;  // a mail ahead of the commit hands over this much at a time
     MailReadAhead ahead_;  // the mails the workers take next
 
     std::mutex mutex_;
