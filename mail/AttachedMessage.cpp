@@ -89,6 +89,7 @@ ReportCode TakeAttachedMessage(ScanContext& ctx, const std::string& name, const 
     // A mail of its own: the same folder, names and report, its lines counted
     // from 1 after the part's head, what it holds taken from the room left.
     MailReader reader;
+    reader.SetWatch(ctx.mail.Watch());
     MemorySource source(spill.Held());
     ScanContext inner(reader, ctx.output, ctx.sink);
     inner.options = ctx.options;

@@ -84,11 +84,17 @@ void MailReader::Close() noexcept {
     ascii_ = true;
     cut_ = false;
     in_line_ = false;
+    unwatched_ = 0;
 }
 
 bool MailReader::Fill() {
     if (eof_) return false;
+    if (watch_ != nullptr && unwatched_ >= ReadWatch::kEvery) {
+        unwatched_ = 0;
+        watch_->Watch();
+    }
     len_ = source_->Read(buffer_.data(), buffer_.size());
+    unwatched_ += len_;
     pos_ = 0;
     if (len_ == 0) eof_ = true;
     return len_ > 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mail/MailSource.h"
+#include "mail/ReadWatch.h"
 
 namespace mervola {
 
@@ -35,6 +36,12 @@ public:
     void Open(MailSource& source);
     void Close() noexcept;
     bool IsOpen() const { return source_ != nullptr; }
+
+    // Called every ReadWatch::kEvery bytes of each mail read from now on,
+    // before the next block is read (nullptr: none); what it throws ends the
+    // reading.
+    void SetWatch(ReadWatch* watch) { watch_ = watch; }
+    ReadWatch* Watch() const { return watch_; }
 
     // True once no line is left (at once for an empty file).
     bool AtEnd();
@@ -109,6 +116,8 @@ private:
     bool ascii_ = true;
     bool cut_ = false;  // the last line passed kMaxLine and has bytes left to read
     bool in_line_ = false;  // NextLinePiece stopped inside a line
+    ReadWatch* watch_ = nullptr;
+    std::size_t unwatched_ = 0;  // bytes of the mail read since the watch was last called
 };
 
 }  // namespace mervola

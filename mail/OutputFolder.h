@@ -11,7 +11,7 @@
 
 namespace mervola {
 
-// Thrown by a write when the run is stopping: not a failure of the part, so
+// Thrown by a write or a read watch when the run is stopping: not a failure of the part, so
 // no handler of the scan takes it; it ends the scan of the mail.
 struct ScanCancelled {};
 

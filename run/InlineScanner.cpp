@@ -1,8 +1,14 @@
 #include "run/InlineScanner.h"
 
 #include "mail/ScanMailFile.h"
+#include "run/StopRequest.h"
 
 namespace mervola {
+
+void InlineScanner::StopWatch::Watch() {
+    host_->Yield();
+    if (StopConfirmed(*host_)) throw ScanCancelled{};
+}
 
 void InlineScanner::Commit(std::size_t i, ScanSink& sink) {
     ahead_.Before(i);

@@ -20,7 +20,7 @@ std::unique_ptr<MailScanner> MakeMailScanner(const std::vector<MailJob>& jobs,
                                              RunHost& host) {
     const ScanOptions scan = options.extended ? ScanOptions::Extended() : ScanOptions{};
     if (options.jobs <= 1)
-        return std::make_unique<InlineScanner>(jobs, options.mail_folder, output, scan);
+        return std::make_unique<InlineScanner>(jobs, options.mail_folder, output, scan, &host);
     return std::make_unique<ParallelScanner>(jobs, options.mail_folder, output, scan, host,
                                              options.jobs);
 }

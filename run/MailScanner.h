@@ -31,7 +31,9 @@ class MailScanner {
 public:
     virtual ~MailScanner() = default;
     // Hands everything the scan of mail i (a mail job) gives to sink, which
-    // commits it. Called for the mails in order, each once.
+    // commits it. Called for the mails in order, each once. Throws
+    // ScanCancelled when a stop was confirmed while the mail was read: what it
+    // had not handed over yet is discarded.
     virtual void Commit(std::size_t i, ScanSink& sink) = 0;
     // The run stops: nothing more is committed, and what was scanned ahead is removed.
     virtual void Cancel() noexcept = 0;

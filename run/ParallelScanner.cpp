@@ -5,6 +5,7 @@
 
 #include "mail/MailReader.h"
 #include "mail/ScanMailFile.h"
+#include "run/StopRequest.h"
 
 namespace mervola {
 
@@ -67,6 +68,16 @@ private:
     std::size_t bytes_ = 0;
 };
 
+class ParallelScanner::StopWatch final : public ReadWatch {
+public:
+    StopWatch(ParallelScanner& owner, std::size_t i) : owner_(owner), i_(i) {}
+    void Watch() override { owner_.Watched(i_); }
+
+private:
+    ParallelScanner& owner_;
+    std::size_t i_;
+};
+
 ParallelScanner::ParallelScanner(const std::vector<MailJob>& jobs, const std::string& folder,
                                  OutputFolder& output, ScanOptions options, RunHost& host,
                                  int workers, HoldLimits limits)
@@ -127,6 +138,24 @@ void ParallelScanner::Push(std::size_t i, std::vector<Event>& events, std::size_
     if (i == committing_) commit_wakes_.notify_one();
 }
 
+void ParallelScanner::Watched(std::size_t i) {
+    std::unique_lock lock(mutex_);
+    if (cancelled_) throw ScanCancelled{};
+    if (i != committing_) return;  // read ahead: its commit has not begun
+    MailBuffer& b = buffers_[i];
+    ++b.read_marks;
+    commit_wakes_.notify_one();
+    room_wakes_.wait(lock, [&] { return cancelled_ || b.looked_marks + 1 >= b.read_marks; });
+    if (cancelled_) throw ScanCancelled{};
+}
+
+void ParallelScanner::LookAtStop() {
+    host_.KeepAlive();
+    if (!StopConfirmed(host_)) return;
+    Cancel();
+    throw ScanCancelled{};
+}
+
 void ParallelScanner::Work() {
     MailReader reader;
     for (;;) {
@@ -146,6 +175,8 @@ void ParallelScanner::Work() {
         ahead_.Before(i);
         try {
             BufferSink sink(*this, i);
+            StopWatch watch(*this, i);
+            reader.SetWatch(&watch);
             std::exception_ptr failure;
             try {
                 ScanContext ctx(reader, output_, sink);
@@ -180,14 +211,18 @@ void ParallelScanner::Commit(std::size_t i, ScanSink& sink) {
         std::exception_ptr failure;
         {
             std::unique_lock lock(mutex_);
-            // The window is painted while the workers read.
+            // The window is painted, and a stop looked at, while the workers read.
             while (b.events.empty() && !b.done) {
-                if (commit_wakes_.wait_for(lock, std::chrono::milliseconds(50)) ==
-                    std::cv_status::timeout) {
-                    lock.unlock();
-                    host_.KeepAlive();
-                    lock.lock();
-                }
+                if (b.read_marks == b.looked_marks &&
+                    commit_wakes_.wait_for(lock, std::chrono::milliseconds(50)) ==
+                        std::cv_status::no_timeout)
+                    continue;
+                const std::size_t marks = b.read_marks;
+                lock.unlock();
+                LookAtStop();
+                lock.lock();
+                b.looked_marks = marks;
+                room_wakes_.notify_all();
             }
             taken.swap(b.events);
             const bool was_full = b.bytes >= limits_.per_mail || held_ >= limits_.all;

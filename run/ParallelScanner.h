@@ -13,6 +13,11 @@
 // through, spends little on locks and wake-ups: a worker hands over a mail
 // ahead of the commit's in a few pieces (its end among them), and waiting
 // workers are woken once several mails fit in the window again.
+//
+// A stop is looked at on the run's thread while it waits for the mail being
+// committed: every ReadWatch::kEvery bytes its worker reads, and now and then.
+// That worker reads at most one such stretch past the last look, so that a
+// confirmed stop ends a long mail before its end.
 #pragma once
 
 #include <atomic>
@@ -61,10 +66,18 @@ private:
         std::size_t bytes = 0;   // a rough size of what events hold
         bool done = false;
         std::exception_ptr failure;  // an unexpected failure of the worker
+        std::size_t read_marks = 0;    // stretches read while the mail was being committed
+        std::size_t looked_marks = 0;  // of those, the ones the commit looked at a stop after
     };
     class BufferSink;
+    class StopWatch;
 
     void Work();
+    // Mail i read another stretch: ends a cancelled scan; the mail being
+    // committed waits until the commit has looked at a stop after the last one.
+    void Watched(std::size_t i);
+    // On the run's thread: a confirmed stop cancels the scan and throws ScanCancelled.
+    void LookAtStop();
     // Adds the events (bytes in all) and, if done, the end of mail i; waits
     // while the buffer is full and the run goes on.
     void Push(std::size_t i, std::vector<Event>& events, std::size_t bytes, bool done = false,

@@ -219,7 +219,14 @@ bool Run::ReadMails(folder::Listing&& files, RunResult& ended) {
         if (jobs[i].is_mail) {
             ++st_.mail_count;
             MailCommit commit(ctx, jobs[i].mail_base);
-            scanner->Commit(i, commit);
+            try {
+                scanner->Commit(i, commit);
+            } catch (const ScanCancelled&) {
+                // A stop confirmed while the mail was read: it ends the run as between mails.
+                scanner->Cancel();
+                ended = AbortRun();
+                return false;
+            }
             if (LogFailed()) {
                 scanner->Cancel();
                 ended = Result(RunOutcome::Failed);

@@ -1,7 +1,8 @@
 // The command line's side of a run: kekka_list goes to standard output, boxes
 // to standard error, progress to one rewritten line on a terminal. Yes/No
 // boxes are answered Yes with --yes and No without; a stop signal (Ctrl+C)
-// asks the run to stop before the next file, and its question is answered Yes.
+// asks the run to stop where it next looks (between files, within a long
+// mail), and its question is answered Yes.
 #pragma once
 
 #include <cstdint>
