@@ -6,7 +6,7 @@
 namespace mervola {
 
 void InlineScanner::StopWatch::Watch() {
-    host_->Yield();
+    host_->KeepAlive();
     if (StopConfirmed(*host_)) throw ScanCancelled{};
 }
 

@@ -45,15 +45,11 @@ Lines LongHeader() {
     return mail;
 }
 
-// The stop is requested the first time the run lets the host breathe: inside
+// The stop is requested the first time the run keeps the host alive: inside
 // the long mail, which comes first in the folder.
 class StopOnceHost final : public test::RecordingHost {
 public:
     bool request = true;
-    void Yield() override {
-        RecordingHost::Yield();
-        Request();
-    }
     void KeepAlive() override { Request(); }
     bool StopRequested() override { return stop_; }
     void ClearStopRequest() override { stop_ = false; }
@@ -116,8 +112,11 @@ TEST(StopRequest, LookedAtWhileALongMailIsRead) {
     const struct {
         const char* what;
         Lines (*mail)();
-        const char* late_file;  // what the long mail gives when read to its end
-    } kMails[] = {{"long body", LongBody, "big_big.bin"}, {"long header", LongHeader, "big_late.bin"}};
+        // What the long mail gives when read to its end: the extended mode
+        // bounds a header, and so takes nothing of the long one.
+        Lines strict_files, extended_files;
+    } kMails[] = {{"long body", LongBody, {"big_big.bin", "next_next.txt"}, {"big_big.bin", "next_next.txt"}},
+                  {"long header", LongHeader, {"big_late.bin", "next_next.txt"}, {"next_next.txt"}}};
     for (const auto& m : kMails) {
         const Lines mail = m.mail();
         for (const bool extended : {false, true}) {
@@ -126,7 +125,7 @@ TEST(StopRequest, LookedAtWhileALongMailIsRead) {
                              std::to_string(jobs));
                 const Seen plain = RunOver(mail, jobs, extended, false, Answer::No);
                 ASSERT_EQ(plain.result.outcome, RunOutcome::Completed);
-                ASSERT_EQ(plain.files, (Lines{m.late_file, "next_next.txt"}));
+                ASSERT_EQ(plain.files, extended ? m.extended_files : m.strict_files);
                 if (m.mail == LongBody) {
                     EXPECT_EQ(plain.big_size, kLongMail);
                 }

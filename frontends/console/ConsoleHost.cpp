@@ -36,12 +36,7 @@ void ConsoleHost::Yield() {
     if (sys::StopSignalled() || output_failed_) stop_ = true;
 }
 
-// A signal is seen wherever the run looks (in a long mail, in the size
-// check), not only after a file.
-bool ConsoleHost::StopRequested() {
-    Yield();
-    return stop_;
-}
+bool ConsoleHost::StopRequested() { return stop_; }
 
 void ConsoleHost::EndProgressLine() {
     if (!progress_shown_) return;

@@ -33,6 +33,8 @@ public:
     void EnableStart(bool) override {}
     void LockSettings(bool) override {}
     void Yield() override;
+    // A signal is seen while a long mail is read and in the size check too.
+    void KeepAlive() override { Yield(); }
     bool StopRequested() override;
     void ClearStopRequest() override {}
 
