@@ -38,6 +38,8 @@ std::string WindowsStoredName(std::string_view name) {
     return std::string(name);
 }
 
+std::string FoldedFileNameKey(std::string_view name) { return UpperCased(WindowsStoredName(name)); }
+
 namespace {
 
 constexpr std::size_t kShortPathUnits = 248;

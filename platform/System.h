@@ -75,6 +75,16 @@ std::string FileNameKey(std::string_view name);
 bool IsWindowsDeviceName(std::string_view name);
 std::string WindowsStoredName(std::string_view name);
 
+// The key of a file system that ignores letter case, on every platform: the
+// Windows stored name, upper-cased. Windows' FileNameKey; on Linux the key of
+// an output folder on such a file system (FAT, exFAT, a Windows share, a
+// case-folding folder), which may also drop trailing dots.
+std::string FoldedFileNameKey(std::string_view name);
+// UTF-8 text with every letter upper-cased one code point at a time by rules
+// of no locale (Ä/ä, Ａ/ａ, Ж/ж; ß stays). Elsewhere than on Windows only the
+// ASCII letters are, should the system lack its UTF-8 character tables.
+std::string UpperCased(std::string_view utf8);
+
 // A Windows path as the wide API takes it past the old limit of 260
 // characters: from 248 UTF-16 units on (the limit of a folder's path), a
 // drive path gets the prefix \\?\ and a network path \\?\UNC\, its "/"

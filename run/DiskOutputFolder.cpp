@@ -217,4 +217,15 @@ void DiskOutputFolder::RemoveLeftovers() {
     for (const std::string& name : folder::ListFiles(folder_, pattern)) RemoveQuietly(folder_, name);
 }
 
+// A temporary name: should the run be killed meanwhile, the next removes it.
+// A folder where no file can be made keeps the names as they are; its
+// attachments say why they fail.
+bool DiskOutputFolder::FoldsCase() {
+    try {
+        return folder_.FoldsCase(TemporaryName());
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
 }  // namespace mervola

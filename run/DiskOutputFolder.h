@@ -38,6 +38,9 @@ public:
     // Removes the temporary files that a run that was killed left in the
     // folder: to be called with the lock held, so that no live run owns them.
     void RemoveLeftovers();
+    // Whether the folder's file system takes names that differ only in letter
+    // case as one file: one file made and removed. False when none can be made.
+    bool FoldsCase();
 
 private:
     class DiskPartFile;

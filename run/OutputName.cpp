@@ -33,7 +33,8 @@ bool UsedInMail(const MailNaming& m, const std::string& used) {
 
 }  // namespace
 
-std::string CreatedKey(const std::string& file_name) { return sys::FileNameKey(file_name); }
+CreatedNames::CreatedNames(bool folds_case)
+    : key_(folds_case ? sys::FoldedFileNameKey : sys::FileNameKey) {}
 
 void MakeUntitled(MailNaming& m, const std::string& type, OutputName& n) {
     n.name = "untitled(" + std::to_string(m.untitled_no) + ")";
@@ -49,7 +50,7 @@ std::string OutputFileName(const MailNaming& m, const OutputName& n) {
 }
 
 bool NameTaken(const MailNaming& m, const CreatedNames& created, const OutputName& n) {
-    return UsedInMail(m, UsedName(n)) || created.count(CreatedKey(OutputFileName(m, n))) != 0;
+    return UsedInMail(m, UsedName(n)) || created.Has(OutputFileName(m, n));
 }
 
 bool ChooseCounter(const MailNaming& m, const CreatedNames& created, OutputName& n) {
@@ -77,7 +78,7 @@ void RegisterName(MailNaming& m, CreatedNames& created, const OutputName& n) {
     const std::string used = UsedName(n);
     m.used_names += used + "?";
     m.used_set.insert(used);
-    created.insert(CreatedKey(OutputFileName(m, n)));
+    created.Add(OutputFileName(m, n));
 }
 
 }  // namespace mervola

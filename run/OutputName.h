@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace mervola {
@@ -29,9 +30,22 @@ struct MailNaming {
     std::unordered_set<std::string> used_set;
 };
 
-// Output file names created in this run, under the file system's key for a
-// name: attachments of one run never replace one another.
-using CreatedNames = std::unordered_set<std::string>;
+// Output file names created in this run, under the output file system's key
+// for a name: attachments of one run never replace one another. Two names
+// with one key are one file there: Windows ignores case, also of non-ASCII
+// letters, and drops trailing dots and blanks; elsewhere names are compared
+// as they are unless the output folder was found to fold case.
+class CreatedNames {
+public:
+    explicit CreatedNames(bool folds_case = false);
+
+    bool Has(const std::string& file_name) const { return keys_.count(key_(file_name)) != 0; }
+    void Add(const std::string& file_name) { keys_.insert(key_(file_name)); }
+
+private:
+    std::string (*key_)(std::string_view);
+    std::unordered_set<std::string> keys_;
+};
 
 // Makes n the next untitled name of this mail, with the extension for type.
 void MakeUntitled(MailNaming& m, const std::string& type, OutputName& n);
@@ -40,10 +54,6 @@ void MakeUntitled(MailNaming& m, const std::string& type, OutputName& n);
 std::string UsedName(const OutputName& n);
 // The output file's name (without folder).
 std::string OutputFileName(const MailNaming& m, const OutputName& n);
-// The key under which a created file name is remembered for the run: two
-// names with one key are one file on this file system (Windows ignores case,
-// also of non-ASCII letters, and drops trailing dots and blanks).
-std::string CreatedKey(const std::string& file_name);
 // Taken: used in this mail, or created earlier in this run.
 bool NameTaken(const MailNaming& m, const CreatedNames& created, const OutputName& n);
 // Sets the first free counter; false when all 255 are taken.

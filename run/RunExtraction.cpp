@@ -265,6 +265,9 @@ RunResult Run::Go() {
     if (!OpenLog(host_, reporter_, options_)) return Result(RunOutcome::NotStarted);
     // The lock is held: what is left there is no live run's.
     output_->RemoveLeftovers();
+    // Asked once: from here on names are compared as the folder compares them.
+    const std::optional<bool> folds = options_.output_folds_case;
+    st_.created_names = CreatedNames(folds ? *folds : output_->FoldsCase());
 
     host_.ClearList();
     host_.ShowRunning(true);

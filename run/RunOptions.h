@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -20,6 +21,9 @@ struct RunOptions {
     bool extended = false;       // 拡張モード
     int jobs = 1;                // mails scanned at once
     std::function<sys::LocalTime()> clock = sys::Now;  // the log is named by its time
+    // Whether the output folder takes names that differ only in letter case
+    // as one file; unset, the run asks the folder.
+    std::optional<bool> output_folds_case;
 
     std::string RuleName() const { return rule_mt ? "MT" : "TM"; }
 };

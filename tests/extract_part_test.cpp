@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,10 @@
 #include "text/TextUtil.h"
 #include "mail/ExtractPart.h"
 #include "platform/System.h"
+#include "run/RunExtraction.h"
 #include "tests/support/MailRun.h"
 #include "tests/support/PartCall.h"
+#include "tests/support/RecordingHost.h"
 
 namespace mervola {
 namespace {
@@ -289,6 +292,130 @@ TEST(ExtractPart, NamesThatTheFileSystemTakesAsOne) {
 #else
         EXPECT_EQ(call.Out(std::string("m_") + c.second), "AAA");
 #endif
+    }
+}
+
+struct FoldPart {
+    std::string name;  // the name parameter as the header gives it
+    std::string base64;
+    std::string type = "text/plain";
+};
+struct FoldMail {
+    std::string file;
+    std::vector<FoldPart> parts;
+};
+using Files = std::map<std::string, std::string>;  // name -> bytes
+
+void AddFoldMail(const test::MailRun& run, const FoldMail& mail) {
+    Lines lines = {"Content-Type: multipart/mixed; boundary=b1", ""};
+    for (const FoldPart& p : mail.parts)
+        lines.insert(lines.end(), {"--b1", "Content-Type: " + p.type + "; name=\"" + p.name + "\"", kB64, "", p.base64});
+    lines.insert(lines.end(), {"--b1--", ""});
+    run.AddMail(mail.file, lines);
+}
+
+// An output folder that takes names differing only in case as one file (a FAT
+// or exFAT stick, a Windows share, a case-folding folder): the second name
+// gets its counter or fallback as it does on Windows, instead of replacing the
+// first. The answer of the folder is given here, the files land in a real
+// folder that keeps every name; on one that does not fold, nothing changes.
+TEST(ExtractPart, NamesThatDifferOnlyInCaseOnAFoldingOutputFolder) {
+    struct Case {
+        const char* what;
+        bool rule_mt;
+        std::vector<FoldMail> mails;
+        Lines lines;       // where the output folder folds case (the log shows no counter)
+        Files files;
+        Lines files_kept;  // the file names where it does not
+    };
+    const Case cases[] = {
+#ifndef _WIN32  // a Windows mail folder cannot hold both mails
+        {"two mails that differ in case only, MT", true,
+         {{"A.eml", {{"x.txt", "QUJD"}}}, {"a.eml", {{"x.txt", "QUFB"}}}},
+         {"A.eml(0000003)->[x.txt]->ok!", "A.eml(0000008)->end mark",
+          "a.eml(0000003)->[x.txt]->ok!", "a.eml(0000008)->end mark"},
+         {{"A_x.txt", "ABC"}, {"a_x(0).txt", "AAA"}},
+         {"A_x.txt", "a_x.txt"}},
+        {"two mails that differ in case only, TM", false,
+         {{"A.eml", {{"x.txt", "QUJD"}}}, {"a.eml", {{"x.txt", "QUFB"}}}},
+         {"A.eml(0000003)->[x.txt]->ok!", "A.eml(0000008)->end mark",
+          "a.eml(0000003)->[x.txt]->ok!", "a.eml(0000008)->end mark"},
+         {{"x_A.txt", "ABC"}, {"x(0)_a.txt", "AAA"}},
+         {"x_A.txt", "x_a.txt"}},
+#endif
+        {"three names of one mail, MT", true,
+         {{"m.eml", {{"Report.txt", "QUJD"}, {"REPORT.txt", "QUFB"}, {"report.TXT", "QkJC"}}}},
+         {"m.eml(0000003)->[Report.txt]->ok!", "m.eml(0000008)->[REPORT.txt]->ok!",
+          "m.eml(0000013)->[report.TXT]->ok!", "m.eml(0000018)->end mark"},
+         {{"m_Report.txt", "ABC"}, {"m_REPORT(0).txt", "AAA"}, {"m_report(1).TXT", "BBB"}},
+         {"m_REPORT.txt", "m_Report.txt", "m_report.TXT"}},
+        {"three names of one mail, TM", false,
+         {{"m.eml", {{"Report.txt", "QUJD"}, {"REPORT.txt", "QUFB"}, {"report.TXT", "QkJC"}}}},
+         {"m.eml(0000003)->[Report.txt]->ok!", "m.eml(0000008)->[REPORT.txt]->ok!",
+          "m.eml(0000013)->[report.TXT]->ok!", "m.eml(0000018)->end mark"},
+         {{"Report_m.txt", "ABC"}, {"REPORT(0)_m.txt", "AAA"}, {"report(1)_m.TXT", "BBB"}},
+         {"REPORT_m.txt", "Report_m.txt", "report_m.TXT"}},
+        {"names of two mails that meet, MT", true,
+         {{"a.eml", {{"B_c.txt", "QUJD"}}}, {"a_b.eml", {{"C.txt", "QUFB"}}}},
+         {"a.eml(0000003)->[B_c.txt]->ok!", "a.eml(0000008)->end mark",
+          "a_b.eml(0000003)->[C.txt]->ok!", "a_b.eml(0000008)->end mark"},
+         {{"a_B_c.txt", "ABC"}, {"a_b_C(0).txt", "AAA"}},
+         {"a_B_c.txt", "a_b_C.txt"}},
+        {"names of two mails that meet, TM", false,
+         {{"A_b.eml", {{"x.txt", "QUJD"}}}, {"b.eml", {{"x_a.txt", "QUFB"}}}},
+         {"A_b.eml(0000003)->[x.txt]->ok!", "A_b.eml(0000008)->end mark",
+          "b.eml(0000003)->[x_a.txt]->ok!", "b.eml(0000008)->end mark"},
+         {{"x_A_b.txt", "ABC"}, {"x_a(0)_b.txt", "AAA"}},
+         {"x_A_b.txt", "x_a_b.txt"}},
+        {"letters beyond ASCII", true,
+         {{"m.eml", {{"=?utf-8?B?0JYudHh0?=", "QUJD"}, {"=?utf-8?B?0LYudHh0?=", "QUFB"},
+                     {"=?utf-8?B?77yhLnR4dA==?=", "QkJC"}, {"=?utf-8?B?772BLnR4dA==?=", "Q0ND"}}}},
+         {"m.eml(0000003)->[Ж.txt]->ok!", "m.eml(0000008)->[ж.txt]->ok!",
+          "m.eml(0000013)->[Ａ.txt]->ok!", "m.eml(0000018)->[ａ.txt]->ok!", "m.eml(0000023)->end mark"},
+         {{"m_Ж.txt", "ABC"}, {"m_ж(0).txt", "AAA"}, {"m_Ａ.txt", "BBB"}, {"m_ａ(0).txt", "CCC"}},
+         {"m_Ж.txt", "m_ж.txt", "m_Ａ.txt", "m_ａ.txt"}},
+        {"a fallback taken in another case", true,
+         {{"m.eml", {{"UNTITLED(0).GIF", "QUJD", "image/gif"}, {"a.x|y", "QUFB", "image/gif"}}}},
+         {"m.eml(0000003)->[UNTITLED(0).GIF]->ok!", "m.eml(0000008)->[untitled(1).gif]->ok!",
+          "m.eml(0000013)->end mark"},
+         {{"m_UNTITLED(0).GIF", "ABC"}, {"m_untitled(1).gif", "AAA"}},
+         {"m_UNTITLED(0).GIF", "m_untitled(0).gif"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool folds : {true, false}) {
+            SCOPED_TRACE(folds ? "folds case" : "the folder asked");
+            test::MailRun run;
+            for (const FoldMail& mail : c.mails) AddFoldMail(run, mail);
+            RunOptions options = run.form.ReadOptions();
+            options.rule_mt = c.rule_mt;
+            if (folds) options.output_folds_case = true;  // else the real folder answers
+            test::RecordingHost host;
+            EXPECT_EQ(RunExtraction(options, host).outcome, RunOutcome::Completed);
+            const std::string out = c.rule_mt ? "outemlMT" : "outemlTM";
+            Files files;
+            for (const std::string& name : run.dir.Names(out)) files[name] = run.dir.Read(out + "/" + name);
+#ifdef _WIN32
+            const bool folded = true;  // Windows folds case always
+#else
+            const bool folded = folds;
+#endif
+            Lines names;
+            for (const auto& [name, bytes] : files) names.push_back(name);
+            // Each ok! line of the list opens its own file.
+            Lines listed;
+            const std::string prefix = sys::Join(sys::Join(options.mail_folder, out), "");
+            for (const std::string& path : host.list_files)
+                if (!path.empty()) listed.push_back(path.substr(prefix.size()));
+            std::sort(listed.begin(), listed.end());
+            EXPECT_EQ(listed, names);
+            if (folded) {
+                EXPECT_EQ(run.MailLines(), c.lines);
+                EXPECT_EQ(files, c.files);
+            } else {
+                EXPECT_EQ(names, c.files_kept);
+            }
+        }
     }
 }
 

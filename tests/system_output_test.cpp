@@ -193,6 +193,8 @@ TEST(FileNameKey, NamesThatAreOneFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+        // The key of an output folder found to fold case, on every platform.
+        EXPECT_EQ(FoldedFileNameKey(c.a) == FoldedFileNameKey(c.b), c.one_file_on_windows);
 #ifdef _WIN32
         EXPECT_EQ(FileNameKey(c.a) == FileNameKey(c.b), c.one_file_on_windows);
 #else

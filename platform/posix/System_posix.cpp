@@ -6,9 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <locale.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <wctype.h>
+
+#include "text/Utf8.h"
 
 namespace mervola::sys {
 
@@ -28,6 +32,13 @@ bool Print(std::FILE* stream, const std::string& utf8) {
 volatile std::sig_atomic_t g_stop_signalled = 0;
 
 extern "C" void OnStopSignal(int) { g_stop_signalled = 1; }
+
+// The C library's character tables of UTF-8, made once; null where the
+// system has none.
+locale_t Utf8Tables() {
+    static const locale_t tables = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    return tables;
+}
 
 std::string HomeDirectory() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -80,6 +91,27 @@ bool IsDeviceName(std::string_view) { return false; }
 std::string StoredName(std::string_view name) { return std::string(name); }
 
 std::string FileNameKey(std::string_view name) { return std::string(name); }
+
+std::string UpperCased(std::string_view utf8) {
+    const locale_t tables = Utf8Tables();
+    std::string upper;
+    upper.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t cp = 0;
+        const std::size_t length = utf8::SequenceLength(utf8, i, &cp);
+        if (length == 1) {
+            // ASCII, or a byte of no character, kept as it is
+            const char c = utf8[i];
+            upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+        } else if (tables == locale_t{}) {
+            upper.append(utf8.substr(i, length));
+        } else {
+            utf8::Append(upper, static_cast<char32_t>(::towupper_l(static_cast<wint_t>(cp), tables)));
+        }
+        i += length;
+    }
+    return upper;
+}
 
 std::int64_t RaiseOpenFileLimit() {
     rlimit lim {};

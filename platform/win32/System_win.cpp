@@ -119,9 +119,11 @@ bool IsDeviceName(std::string_view name) { return IsWindowsDeviceName(name); }
 
 std::string StoredName(std::string_view name) { return WindowsStoredName(name); }
 
+std::string FileNameKey(std::string_view name) { return FoldedFileNameKey(name); }
+
 // The folding NTFS does with its upper-case table, as near as the API gives it.
-std::string FileNameKey(std::string_view name) {
-    const std::wstring wide = win::Widen(WindowsStoredName(name));
+std::string UpperCased(std::string_view utf8) {
+    const std::wstring wide = win::Widen(utf8);
     if (wide.empty()) return {};
     const int len = static_cast<int>(wide.size());
     const int n = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), len,
