@@ -22,6 +22,8 @@ inline constexpr ReportCode kImportant = 30;  // from here on: level 1 lists it
 inline constexpr ReportCode kAbnormalChar = 31;
 inline constexpr ReportCode kNameExhausted = 32;
 inline constexpr ReportCode kBoundaryOverflow = 33;
+// A winmail.dat part's TNEF stream is damaged (extended mode).
+inline constexpr ReportCode kTnefDamaged = 34;
 inline constexpr ReportCode kUnexpected = 42;
 inline constexpr ReportCode kRun = 99;
 }  // namespace code

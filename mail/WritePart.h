@@ -2,10 +2,12 @@
 // given decoder, the part handed to the sink, which names and reports it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "mail/BodyEnding.h"
+#include "mail/TnefParts.h"
 #include "mail/ScanContext.h"
 #include "platform/Failure.h"
 
@@ -50,6 +52,8 @@ private:
 // number, the bytes written before kept. Returns the sink's code.
 template <class Body>
 ReportCode WritePart(ScanContext& ctx, PartResult part, Body&& body) {
+    std::optional<TnefParts> tnef;
+    if (ctx.options.extended && TnefParts::Carries(part)) tnef.emplace(ctx.output, part);
     try {
         part.file = ctx.output.Begin();
     } catch (const Failure& e) {
@@ -60,7 +64,7 @@ ReportCode WritePart(ScanContext& ctx, PartResult part, Body&& body) {
     if (part.file) {
         WatchedPartFile watched(*part.file);
         try {
-            BodyEnding end = std::forward<Body>(body)(watched);
+            BodyEnding end = std::forward<Body>(body)(tnef ? tnef->Wrap(watched) : watched);
             part.ending = std::move(end.text);
             part.code = end.code;
         } catch (const Failure& e) {
@@ -70,7 +74,8 @@ ReportCode WritePart(ScanContext& ctx, PartResult part, Body&& body) {
         }
         part.output_failed = watched.Refused();
     }
-    return ctx.sink.Part(std::move(part));
+    const ReportCode code = ctx.sink.Part(std::move(part));
+    return tnef ? tnef->HandOver(ctx.sink, code) : code;
 }
 
 }  // namespace mervola
