@@ -13,9 +13,11 @@ import hashlib
 import pathlib
 import re
 import shutil
+import struct
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SEEDS = ROOT / "fuzz" / "seeds"
+TARGETS = ("scan_fuzz", "names_fuzz", "settings_fuzz", "tnef_fuzz")
 
 LITERAL = re.compile(rb'"((?:[^"\\\n]|\\.)*)"')
 BRACES = re.compile(rb"\{((?:\s*\"(?:[^\"\\\n]|\\.)*\"\s*,?)+)\s*\}")
@@ -62,8 +64,65 @@ def write(target: str, choice: int, data: bytes, kept: set):
     (SEEDS / target / name).write_bytes(body)
 
 
+def tnef_stream(attributes) -> bytes:
+    """A TNEF stream: signature, key, then (level, id, data) attributes with their checksums."""
+    out = struct.pack("<IH", 0x223E9F78, 1)
+    for level, ident, data in attributes:
+        out += struct.pack("<BII", level, ident, len(data)) + data
+        out += struct.pack("<H", sum(data) & 0xFFFF)
+    return out
+
+
+def tnef_props(props) -> bytes:
+    """A MAPI property block of (type, id, [values]) with the layout attAttachment has."""
+    out = struct.pack("<I", len(props))
+    for ptype, pid, values in props:
+        out += struct.pack("<HH", ptype, pid)
+        if pid >= 0x8000:
+            out += bytes(16) + struct.pack("<II", 0, 0x8233)
+        variable = (ptype & 0x0FFF) in (0x1E, 0x1F, 0x102, 0x0D)
+        if variable or ptype & 0x1000:
+            out += struct.pack("<I", len(values))
+        for v in values:
+            if variable:
+                out += struct.pack("<I", len(v)) + v + bytes(-len(v) % 4)
+            else:
+                out += v
+    return out
+
+
+def tnef_seeds():
+    """TNEF streams of the shapes the reader knows: names in UTF-16 and CP932,
+    data in attAttachData and PR_ATTACH_DATA_BIN, an embedded message."""
+    rend = (2, 0x00069002, bytes(14))
+    head = [(1, 0x00089006, struct.pack("<I", 0x10000)), (1, 0x00069007, struct.pack("<II", 932, 0))]
+    utf16 = "報告書.xlsx".encode("utf-16-le") + bytes(2)
+    sjis = "資料.pdf".encode("cp932") + b"\0"
+    first = [rend, (2, 0x00018010, b"REPORT~1.XLS\0"), (2, 0x0006800F, b"PK\3\4 data"),
+             (2, 0x00069005, tnef_props([(0x0002, 0x0E21, [bytes(4)]), (0x001E, 0x8005, [b"x\0"]),
+                                         (0x101E, 0x3709, [b"ab", b"cd\0"]),
+                                         (0x001F, 0x3707, [utf16]), (0x0003, 0x3705, [struct.pack("<I", 1)])]))]
+    second = [rend, (2, 0x00069005, tnef_props([(0x001E, 0x3707, [sjis]), (0x0102, 0x3701, [b"%PDF-1.4"]),
+                                                (0x001E, 0x370E, [b"application/pdf\0"])]))]
+    plain = tnef_stream(head + first + second)
+    iid_message = bytes([7, 3, 2, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46])
+    embedded = tnef_stream(head + [rend, (2, 0x0006800F, b"placeholder"),
+                                   (2, 0x00069005, tnef_props([(0x0003, 0x3705, [struct.pack("<I", 5)]),
+                                                               (0x000D, 0x3701, [iid_message + plain])]))])
+    return [plain, embedded, plain[:len(plain) // 2]]
+
+
+def tnef_mail(stream: bytes) -> bytes:
+    lines = [b"Content-Type: multipart/mixed; boundary=b1", b"", b"--b1",
+             b'Content-Type: application/ms-tnef; name="winmail.dat"',
+             b"Content-Transfer-Encoding: base64", b""]
+    b64 = base64.b64encode(stream)
+    lines += [b64[i:i + 76] for i in range(0, len(b64), 76)] + [b"--b1--"]
+    return b"".join(line + b"\r\n" for line in lines)
+
+
 def main():
-    for target in ("scan_fuzz", "names_fuzz", "settings_fuzz"):
+    for target in TARGETS:
         shutil.rmtree(SEEDS / target, ignore_errors=True)
         (SEEDS / target).mkdir(parents=True)
     kept = set()
@@ -102,7 +161,14 @@ def main():
         if s.startswith(b"MailPathName="):
             write("settings_fuzz", 1 | (3 << 6), bytes([0]) + s[len(b"MailPathName="):], kept)
 
-    for target in ("scan_fuzz", "names_fuzz", "settings_fuzz"):
+    # The TNEF reader: each stream whole and in chunks of 7; the scan gets
+    # them as winmail.dat parts in the extended mode.
+    for stream in tnef_seeds():
+        write("tnef_fuzz", 0, stream, kept)
+        write("tnef_fuzz", 7, stream, kept)
+        write("scan_fuzz", 1, tnef_mail(stream), kept)
+
+    for target in TARGETS:
         print(f"{target}: {len(list((SEEDS / target).iterdir()))} seeds")
 
 
