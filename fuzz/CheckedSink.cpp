@@ -12,10 +12,12 @@ namespace {
 // What follows a part's name: the endings of the body, the refusals of the
 // name, and the failures with their number.
 // The extended mode adds a note in parentheses to some ("ok!(skipped 3 chr)",
-// "ok!(quoted-printable)", "not found data end mark!(7bit)").
-constexpr std::array<std::string_view, 6> kPartEndings = {
+// "ok!(quoted-printable)", "not found data end mark!(7bit)"); a TNEF
+// attachment cut off by its stream's damage ends with the damage and its offset.
+constexpr std::array<std::string_view, 9> kPartEndings = {
     "ok!", "found abnormal chr in base64!", "not found base64 data end mark!",
-    "same file name 255 over!", "not found uuencode end mark!", "not found data end mark!"};
+    "same file name 255 over!", "not found uuencode end mark!", "not found data end mark!",
+    "TNEF attribute over data end!", "TNEF data cut!", "TNEF attachments over 1000!"};
 constexpr std::string_view kFailurePrefix = "(不明エラー)*";
 
 bool EndsWithFailure(std::string_view line) {
@@ -64,7 +66,7 @@ bool IsMailCode(ReportCode c) {
         case code::kNoAttachmentInfo: case code::kNoEncoding: case code::kNotBase64:
         case code::kHeaderUnterminated: case code::kBodyUnterminated:
         case code::kAbnormalChar: case code::kNameExhausted: case code::kBoundaryOverflow:
-        case code::kUnexpected:
+        case code::kTnefDamaged: case code::kUnexpected:
             return true;
         default:
             return false;
