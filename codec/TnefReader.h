@@ -31,6 +31,7 @@ inline constexpr int kMaxAttachments = 1000;
 
 // Where a name candidate comes from, in the order a name is chosen.
 enum class NameKind { LongFileName, Title, FileName, DisplayName, MimeTag };
+inline constexpr int kNameKinds = 5;
 
 // How a candidate's bytes are to be read: UTF-16LE (PT_UNICODE), or 8-bit in
 // a Windows code page (PT_STRING8 and attAttachTitle, in the stream's

@@ -100,9 +100,9 @@ void TnefParts::Create(Slot& slot) {
     }
 }
 
-void TnefParts::AttachmentBegin(int index) {
+// The reader numbers the attachments in the order they begin: a slot's index is its number.
+void TnefParts::AttachmentBegin(int) {
     Slot& slot = slots_.emplace_back();
-    (void)index;  // the reader numbers them in the order they begin
     slot.result.head = head_;
     slot.result.ending = kTnefOk;
     slot.result.code = code::kOkPadOrEmpty;

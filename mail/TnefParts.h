@@ -57,7 +57,7 @@ private:
     class Tee;
     struct Slot {
         PartResult result;
-        std::optional<std::string> names[5];  // by tnef::NameKind
+        std::optional<std::string> names[tnef::kNameKinds];  // by tnef::NameKind
         bool cut = false;
         bool failed = false;  // the output refused a write or the close
     };
