@@ -70,7 +70,7 @@ RunResult RunOver(const test::TempDir& dir, std::vector<std::string> args) {
     args.push_back("--yes");
     args.push_back(dir.Path());
     testing::internal::CaptureStdout();
-    RunResult run{RunCli(args), {}, testing::internal::GetCapturedStdout()};
+    RunResult run{RunCli(args), {}, local_text::Decode(testing::internal::GetCapturedStdout())};
     std::string log;
     for (const std::string& n : dir.Names())
         if (n.rfind("抽出結果", 0) == 0) log = local_text::Decode(dir.Read(n));
