@@ -26,8 +26,9 @@ struct ScanOptions {
     bool uuencode = false;           // begin ... end blocks in texts, x-uuencode parts
     bool attached_messages = false;  // message/rfc822 parts read as entities
     bool padded_delimiters = false;  // blanks and tabs after a delimiter line
+    bool tnef = false;               // the attachments inside winmail.dat parts
 
-    static ScanOptions Extended() { return {true, true, true, true, true, true}; }
+    static ScanOptions Extended() { return {true, true, true, true, true, true, true}; }
 };
 
 // The decoded attached messages (message/rfc822 in base64) held in memory at

@@ -8,7 +8,7 @@
 //
 // A caller that writes a part:
 //     std::optional<TnefParts> tnef;
-//     if (extended && TnefParts::Carries(part)) tnef.emplace(output, part);
+//     if (options.tnef && TnefParts::Carries(part)) tnef.emplace(output, part);
 //     PartFile& target = tnef ? tnef->Wrap(file) : file;
 //     ... decode the body into target, close it ...
 //     ReportCode code = sink.Part(std::move(part));

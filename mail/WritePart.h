@@ -53,7 +53,7 @@ private:
 template <class Body>
 ReportCode WritePart(ScanContext& ctx, PartResult part, Body&& body) {
     std::optional<TnefParts> tnef;
-    if (ctx.options.extended && TnefParts::Carries(part)) tnef.emplace(ctx.output, part);
+    if (ctx.options.tnef && TnefParts::Carries(part)) tnef.emplace(ctx.output, part);
     try {
         part.file = ctx.output.Begin();
     } catch (const Failure& e) {
