@@ -335,10 +335,10 @@ TEST(Report, LevelsFilterTheListButNeverTheLog) {
         {1, 3, {Summary(3, 0)}},
         {2, 3, [] { auto v = MailMessages(1, 3); v.push_back(Summary(3, 0)); return v; }()},
         {-1, 3, {}},
-        // at the 100th mail every message becomes 以下省略, the summary too
-        {2, 100, [] { auto v = MailMessages(1, 99); v.push_back("以下省略"); v.push_back("以下省略"); return v; }()},
-        // after 100 mails nothing more reaches the list
-        {2, 120, [] { auto v = MailMessages(1, 99); v.push_back("以下省略"); return v; }()},
+        // at the 100th mail every message becomes 以下省略; the summary still ends the list
+        {2, 100, [] { auto v = MailMessages(1, 99); v.push_back("以下省略"); v.push_back(Summary(100, 0)); return v; }()},
+        // after 100 mails no mail's line reaches the list, the summary does
+        {2, 120, [] { auto v = MailMessages(1, 99); v.push_back("以下省略"); v.push_back(Summary(120, 0)); return v; }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + ", " + std::to_string(c.mails) + " mails");
