@@ -69,7 +69,7 @@ void FMain::OnStartClick() {
         abort_requested_ = true;
         return;
     }
-    last_run = RunExtraction(ReadOptions(), *this);
+    last_run = RunExtraction(ReadOptions(), *this, *this);
 }
 
 void FMain::OnEndClick() { ui.Quit(); }
@@ -79,8 +79,6 @@ void FMain::OnFolderButtonClick() { ChooseMailFolder(*this); }
 Answer FMain::Ask(const std::string& text, Buttons buttons, Icon icon, const std::string& title) {
     return ui.MessageBox(text, buttons, icon, title);
 }
-
-void FMain::ClearList() { ui.ListClear(); }
 
 void FMain::AddListLine(const std::string& line) { ui.ListAdd(line); }
 
@@ -103,21 +101,13 @@ void FMain::ShowProgress(std::int64_t value) {
     ui.Repaint(Ctl::ProgressBar1);
 }
 
-void FMain::ShowRunning(bool running) {
-    ui.SetCaption(Ctl::start_b, running ? kRunningCaption : kIdleCaption);
-}
-
-void FMain::EnableStart(bool on) { ui.SetEnabled(Ctl::start_b, on); }
-
-void FMain::LockSettings(bool locked) {
-    if (locked) {
-        mervola::LockSettings(*this);
-    } else {
-        UnlockSettings(*this);
-    }
-}
-
 void FMain::Yield() { ui.Yield(); }
+
+bool FMain::TakeStopRequest() {
+    const bool requested = abort_requested_;
+    abort_requested_ = false;
+    return requested;
+}
 
 void FMain::KeepAlive() {
     // While the run waits (the size check, workers still reading), the window
@@ -125,9 +115,25 @@ void FMain::KeepAlive() {
     if (keep_alive_.Ask()) ui.Yield();
 }
 
-void FMain::Completed() {
+void FMain::RunStarted() {
+    abort_requested_ = false;  // a click during the last run's last file is not this run's
+    ui.ListClear();
+    ui.SetCaption(Ctl::start_b, kRunningCaption);
+    mervola::LockSettings(*this);
+}
+
+void FMain::StopClosed() { ui.SetEnabled(Ctl::start_b, false); }
+
+void FMain::RunEnded() {
+    ui.SetEnabled(Ctl::start_b, true);
+    ui.SetCaption(Ctl::start_b, kIdleCaption);
+}
+
+void FMain::KeepSettings() {
     if (uses_settings_file) SaveSettings(*this);
 }
+
+void FMain::UnlockSettings() { mervola::UnlockSettings(*this); }
 
 void LockSettings(FMain& f) {
     for (Ctl c : kSettingsControls) f.ui.SetEnabled(c, false);

@@ -261,7 +261,7 @@ TEST(RunExtraction, SettingsControlsAreLockedWhileMailsAreRead) {
     probe.run = &run;
     run.window.click_start_at_yield = {1};
     run.window.SetEvents(&probe);
-    run.form.last_run = RunExtraction(run.form.ReadOptions(), run.form);
+    run.form.last_run = RunExtraction(run.form.ReadOptions(), run.form, run.form);
     EXPECT_EQ(probe.enabled, (std::vector<bool>{false, false, false, false, false, false, true}));
 }
 
@@ -279,12 +279,12 @@ TEST(RunExtraction, StopRequestsAreAskedAboutBeforeTheNextFile) {
         std::string end_mark;   // the log's line after them
         std::string last_line;  // of the list and of the log
         std::string status;
-        bool request_left;  // No clears it; the next run clears any
+        bool request_left;  // a request the run looked at is used up; the next run clears any
     };
     const std::string plain = "(content-type情報なし)";
     const Case cases[] = {
         {"Yes", {"a.eml", "b.eml", "c.eml"}, 1, {Answer::Yes}, RunOutcome::Aborted, {"a.eml" + plain},
-         "＜中断＞", "処理を中断しました", "中断", true},
+         "＜中断＞", "処理を中断しました", "中断", false},
         {"No", {"a.eml", "b.eml", "c.eml"}, 1, {Answer::No}, RunOutcome::Completed,
          {"a.eml" + plain, "b.eml" + plain, "c.eml" + plain}, "＜抽出終了＞", Summary(3, 0), "完了", false},
         {"during the last file", {"a.eml"}, 2, {}, RunOutcome::Completed, {"a.eml" + plain}, "＜抽出終了＞",

@@ -1,4 +1,4 @@
-// The command line's side of a run: kekka_list goes to standard output, boxes
+// The command line's side of a run: the result list goes to standard output, boxes
 // to standard error, progress to one rewritten line on a terminal. Yes/No
 // boxes are answered Yes with --yes and No without; a stop signal (Ctrl+C)
 // asks the run to stop before the next file, and its question is answered Yes.
@@ -23,17 +23,13 @@ public:
 
     Answer Ask(const std::string& text, Buttons buttons, Icon icon,
                const std::string& title) override;
-    void ClearList() override {}
     void AddListLine(const std::string& line) override;
     void SetStatus(const std::string& text, bool repaint) override;
     void SetProgressRange(std::int64_t max) override { progress_max_ = max; }
     void ShowProgress(std::int64_t value) override;
-    void ShowRunning(bool) override {}
-    void EnableStart(bool) override {}
-    void LockSettings(bool) override {}
     void Yield() override;
-    bool StopRequested() override;
-    void ClearStopRequest() override {}
+    // A stop signal is not taken back: every later call says stop too.
+    bool TakeStopRequest() override { return stop_; }
 
 private:
     void ShowProgressLine();

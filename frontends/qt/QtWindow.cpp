@@ -228,10 +228,7 @@ protected:
 QtWindow::QtWindow()
     : show_in_file_manager(sys::ShowInFileManager), form_(std::make_unique<FormWidget>(*this)) {
     paint_timer_.setSingleShot(true);
-    QObject::connect(&paint_timer_, &QTimer::timeout, form_.get(), [this] {
-        throttle_.Painted();
-        PaintRunDisplay();
-    });
+    QObject::connect(&paint_timer_, &QTimer::timeout, form_.get(), [this] { display_.Due(); });
     Build();
 }
 
@@ -341,7 +338,7 @@ QWidget* QtWindow::Control(Ctl c) const {
 }
 
 std::string QtWindow::Caption(Ctl c) const {
-    if (c == Ctl::status_l) return status_text_.toStdString();
+    if (c == Ctl::status_l) return display_.Status();
     QWidget* w = Control(c);
     if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
     if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text().toStdString();
@@ -352,14 +349,13 @@ std::string QtWindow::Caption(Ctl c) const {
 
 void QtWindow::SetCaption(Ctl c, const std::string& text) {
     if (c == Ctl::status_l) {
-        status_text_ = Q(text);
-        RunDisplayChanged();
+        display_.SetStatus(text);
         return;
     }
     QWidget* w = Control(c);
     if (c == Ctl::in_fld_n) w->setToolTip(Q(text));
     // start_b's caption starts and ends a run: the display shows all it holds.
-    if (c == Ctl::start_b) PaintRunDisplay();
+    if (c == Ctl::start_b) display_.PaintNow();
     if (auto* label = qobject_cast<QLabel*>(w))
         label->setText(Q(text));
     else if (auto* button = qobject_cast<QAbstractButton*>(w))
@@ -377,37 +373,34 @@ void QtWindow::SetEnabled(Ctl c, bool on) { Control(c)->setEnabled(on); }
 
 void QtWindow::Repaint(Ctl c) {
     if (c == Ctl::status_l || c == Ctl::ProgressBar1 || c == Ctl::kekka_list)
-        RunDisplayChanged();
+        display_.Changed();
     else
         Control(c)->repaint();
 }
 
-// A change to the run's display: painted now when a paint is due, else by
-// the timer, which runs at the next yield once its time has come.
-void QtWindow::RunDisplayChanged() {
-    if (throttle_.Ask()) {
-        PaintRunDisplay();
-        return;
-    }
-    if (!paint_timer_.isActive()) {
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(throttle_.Wait());
-        paint_timer_.start(static_cast<int>(wait.count()) + 1);
-    }
+void QtWindow::PaintStatus(const std::string& text) {
+    auto* status = static_cast<QLabel*>(Control(Ctl::status_l));
+    status->setText(Q(text));
+    status->repaint();
 }
 
-// Also called outside the throttle (a box, a run's start and end); those
-// paints do not hold back the next due one.
-void QtWindow::PaintRunDisplay() {
-    paint_timer_.stop();
-    auto* status = static_cast<QLabel*>(Control(Ctl::status_l));
-    if (status->text() != status_text_) {
-        status->setText(status_text_);
-        status->repaint();
-    }
-    bar_->setValue(layout::ProgressStep(progress_min_, progress_max_, progress_value_));
+void QtWindow::PaintProgress(int step) {
+    bar_->setValue(step);
+    bar_->repaint();
+}
+
+void QtWindow::PaintListLines() {
     list_->Append(pending_lines_);
     pending_lines_.clear();
 }
+
+// The timer runs at the next yield once its time has come.
+void QtWindow::Arm(RunDisplay::Clock::duration wait) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait);
+    paint_timer_.start(static_cast<int>(ms.count()) + 1);
+}
+
+void QtWindow::Disarm() { paint_timer_.stop(); }
 
 bool QtWindow::Checked(Ctl box) const {
     return static_cast<QCheckBox*>(Control(box))->isChecked();
@@ -442,27 +435,18 @@ void QtWindow::ListAdd(const std::string& item) { ListAddFile(item, {}); }
 
 void QtWindow::ListAddFile(const std::string& item, const std::string& file_path) {
     pending_lines_.emplace_back(Q(item), Q(file_path));
-    RunDisplayChanged();
+    display_.Changed();
 }
 
-void QtWindow::SetProgressMax(float max) {
-    progress_max_ = max;
-    RunDisplayChanged();
-}
+void QtWindow::SetProgressMax(float max) { display_.SetProgressMax(max); }
 
-void QtWindow::SetProgressMin(float min) {
-    progress_min_ = min;
-    RunDisplayChanged();
-}
+void QtWindow::SetProgressMin(float min) { display_.SetProgressMin(min); }
 
-void QtWindow::SetProgressValue(float value) {
-    progress_value_ = value;
-    RunDisplayChanged();
-}
+void QtWindow::SetProgressValue(float value) { display_.SetProgressValue(value); }
 
 Answer QtWindow::MessageBox(const std::string& text, Buttons buttons, Icon icon,
                             const std::string& title) {
-    PaintRunDisplay();  // the box shows over what is current
+    display_.PaintNow();  // the box shows over what is current
     QMessageBox box(icon == Icon::Information ? QMessageBox::Information : QMessageBox::NoIcon,
                     Q(title), Q(WithLineBreaks(text)),
                     buttons == Buttons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
@@ -484,7 +468,7 @@ Answer QtWindow::MessageBox(const std::string& text, Buttons buttons, Icon icon,
 }
 
 std::string QtWindow::BrowseForFolder(const std::string& title, const std::string& initial_folder) {
-    PaintRunDisplay();
+    display_.PaintNow();
     // The dialog opens on the current mail folder when it names one; otherwise
     // where the dialog itself starts.
     const QString initial = Q(initial_folder);
@@ -500,10 +484,7 @@ std::string QtWindow::BrowseForFolder(const std::string& title, const std::strin
 }
 
 void QtWindow::Yield() {
-    if (throttle_.Pending() && throttle_.Wait() == PaintThrottle::Clock::duration::zero()) {
-        throttle_.Painted();
-        PaintRunDisplay();
-    }
+    display_.AtYield();
     QCoreApplication::processEvents();
 }
 

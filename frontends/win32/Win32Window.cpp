@@ -222,7 +222,6 @@ void Win32Window::CreateControls() {
         ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win::Widen(entry).c_str()));
     const HWND bar = Handle(Ctl::ProgressBar1);
     ::SendMessageW(bar, PBM_SETRANGE32, 0, layout::kProgressSteps);
-    UpdateProgress();
 }
 
 // Positions from twips at the current DPI; also after a move to another monitor.
@@ -297,18 +296,17 @@ int Win32Window::Run() {
 }
 
 std::string Win32Window::Caption(Ctl c) const {
-    if (c == Ctl::status_l) return status_text_;
+    if (c == Ctl::status_l) return display_.Status();
     return TextOf(Handle(c));
 }
 
 void Win32Window::SetCaption(Ctl c, const std::string& text) {
     if (c == Ctl::status_l) {
-        status_text_ = text;
-        RunDisplayChanged();
+        display_.SetStatus(text);
         return;
     }
     // start_b's caption starts and ends a run: the display shows all it holds.
-    if (c == Ctl::start_b) PaintRunDisplay();
+    if (c == Ctl::start_b) display_.PaintNow();
     const HWND h = Handle(c);
     const std::wstring wide = win::Widen(text);
     ::SetWindowTextW(h, wide.c_str());
@@ -395,7 +393,7 @@ void Win32Window::SetEnabled(Ctl c, bool on) {
 
 void Win32Window::Repaint(Ctl c) {
     if (c == Ctl::status_l || c == Ctl::ProgressBar1 || c == Ctl::kekka_list) {
-        RunDisplayChanged();
+        display_.Changed();
         return;
     }
     const HWND h = Handle(c);
@@ -462,46 +460,42 @@ void Win32Window::ListAddFile(const std::string& item, const std::string& file_p
     ::SelectObject(dc, old);
     ::ReleaseDC(list, dc);
     list_widest_ = std::max(list_widest_, static_cast<int>(size.cx) + kRowExtraPixels * 2);
-    RunDisplayChanged();
+    display_.Changed();
 }
 
-void Win32Window::SetProgressMax(float max) {
-    progress_max_ = max;
-    RunDisplayChanged();
-}
+void Win32Window::SetProgressMax(float max) { display_.SetProgressMax(max); }
 
-void Win32Window::SetProgressMin(float min) {
-    progress_min_ = min;
-    RunDisplayChanged();
-}
+void Win32Window::SetProgressMin(float min) { display_.SetProgressMin(min); }
 
-void Win32Window::SetProgressValue(float value) {
-    progress_value_ = value;
-    RunDisplayChanged();
-}
+void Win32Window::SetProgressValue(float value) { display_.SetProgressValue(value); }
 
-// A change to the run's display: painted now when a paint is due, else by
-// the timer, whose message comes in the next yield once its time has come.
-void Win32Window::RunDisplayChanged() {
-    if (throttle_.Ask()) {
-        PaintRunDisplay();
-        return;
-    }
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(throttle_.Wait());
-    ::SetTimer(hwnd_, kPaintTimer, static_cast<UINT>(wait.count()) + 1, nullptr);
-}
-
-// Also called outside the throttle (a box, a run's start and end); those
-// paints do not hold back the next due one.
-void Win32Window::PaintRunDisplay() {
+// The timer's message comes in the next yield once its time has come.
+void Win32Window::Arm(RunDisplay::Clock::duration wait) {
     if (!hwnd_) return;
-    ::KillTimer(hwnd_, kPaintTimer);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait);
+    ::SetTimer(hwnd_, kPaintTimer, static_cast<UINT>(ms.count()) + 1, nullptr);
+}
+
+void Win32Window::Disarm() {
+    if (hwnd_) ::KillTimer(hwnd_, kPaintTimer);
+}
+
+void Win32Window::PaintStatus(const std::string& text) {
+    if (!hwnd_) return;
     const HWND status = Handle(Ctl::status_l);
-    if (TextOf(status) != status_text_) {
-        ::SetWindowTextW(status, win::Widen(status_text_).c_str());
-        ::RedrawWindow(status, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    }
-    UpdateProgress();
+    ::SetWindowTextW(status, win::Widen(text).c_str());
+    ::RedrawWindow(status, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void Win32Window::PaintProgress(int step) {
+    if (!hwnd_) return;
+    const HWND bar = Handle(Ctl::ProgressBar1);
+    ::SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(step), 0);
+    ::RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void Win32Window::PaintListLines() {
+    if (!hwnd_) return;
     const HWND list = Handle(Ctl::kekka_list);
     ::SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(list_widest_), 0);
     if (list_held_) {
@@ -592,15 +586,9 @@ bool Win32Window::PreTranslate(const MSG& msg) {
     return false;
 }
 
-void Win32Window::UpdateProgress() {
-    ::SendMessageW(Handle(Ctl::ProgressBar1), PBM_SETPOS,
-                   static_cast<WPARAM>(layout::ProgressStep(progress_min_, progress_max_, progress_value_)),
-                   0);
-}
-
 Answer Win32Window::MessageBox(const std::string& text, Buttons buttons, Icon icon,
                                const std::string& title) {
-    PaintRunDisplay();  // the box shows over what is current
+    display_.PaintNow();  // the box shows over what is current
     UINT type = (buttons == Buttons::YesNo ? MB_YESNO : MB_OK) | MB_DEFBUTTON1 | MB_APPLMODAL;
     if (icon == Icon::Information) type |= MB_ICONINFORMATION;
     const HWND owner = ::IsWindowVisible(hwnd_) ? hwnd_ : nullptr;
@@ -616,16 +604,13 @@ Answer Win32Window::MessageBox(const std::string& text, Buttons buttons, Icon ic
 
 std::string Win32Window::BrowseForFolder(const std::string& title,
                                          const std::string& initial_folder) {
-    PaintRunDisplay();
+    display_.PaintNow();
     return win::BrowseForFolder(hwnd_, title, initial_folder);
 }
 
 // Lets every pending message run, then returns (no waiting for new ones).
 void Win32Window::Yield() {
-    if (throttle_.Pending() && throttle_.Wait() == PaintThrottle::Clock::duration::zero()) {
-        throttle_.Painted();
-        PaintRunDisplay();
-    }
+    display_.AtYield();
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
@@ -712,8 +697,7 @@ LRESULT Win32Window::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_TIMER:
             if (wp == kPaintTimer) {
-                throttle_.Painted();
-                PaintRunDisplay();
+                display_.Due();
                 return 0;
             }
             break;
