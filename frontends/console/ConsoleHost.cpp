@@ -70,7 +70,9 @@ Answer ConsoleHost::Ask(const std::string& text, Buttons buttons, Icon, const st
     EndProgressLine();
     sys::PrintErr(ForConsole(text) + "\n");
     if (buttons == Buttons::Ok) return Answer::Ok;
-    return (assume_yes_ || stop_) ? Answer::Yes : Answer::No;
+    if (assume_yes_ || stop_) return Answer::Yes;
+    declined_ = true;
+    return Answer::No;
 }
 
 }  // namespace mervola

@@ -20,6 +20,8 @@ public:
     void CatchStopSignals();
     // Whether a line could not be written to standard output.
     bool OutputFailed() const { return output_failed_; }
+    // Whether a question was answered No for want of --yes.
+    bool Declined() const { return declined_; }
 
     Answer Ask(const std::string& text, Buttons buttons, Icon icon,
                const std::string& title) override;
@@ -39,6 +41,7 @@ private:
     bool terminal_;
     bool progress_shown_ = false;
     bool output_failed_ = false;
+    bool declined_ = false;
     bool stop_ = false;  // a stop signal, taken at the yield as a click would be
     std::string status_;
     std::int64_t progress_ = 0;
