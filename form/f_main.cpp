@@ -3,6 +3,7 @@
 #include "form/FormLayout.h"
 #include "form/FormSettings.h"
 #include "form/m_fld_diag.h"
+#include "platform/System.h"
 
 namespace mervola {
 
@@ -32,7 +33,7 @@ constexpr Ctl kSettingsControls[] = {Ctl::end_b,        Ctl::in_fld_b, Ctl::atr_
 }  // namespace
 
 FMain::FMain(Window& window)
-    : ui(window), jobs(DefaultJobs()) {
+    : ui(window), jobs(DefaultJobs()), open_folder(sys::OpenFolder), open_file(sys::OpenFile) {
     ui.SetEvents(this);
 }
 
@@ -62,7 +63,13 @@ void FMain::OnActivate() {
     ui.MessageBox(kVirusWarning, Buttons::Ok, Icon::None, kAppTitle);
 }
 
-bool FMain::OnCloseRequest() { return ui.Caption(Ctl::start_b) != kRunningCaption; }
+// During a run the window stays; the close asks the run to stop, as 中止 does
+// (not while 中止 cannot be pressed).
+bool FMain::OnCloseRequest() {
+    if (ui.Caption(Ctl::start_b) != kRunningCaption) return true;
+    if (ui.Enabled(Ctl::start_b)) abort_requested_ = true;
+    return false;
+}
 
 void FMain::OnStartClick() {
     if (ui.Caption(Ctl::start_b) == kRunningCaption) {
@@ -75,6 +82,17 @@ void FMain::OnStartClick() {
 void FMain::OnEndClick() { ui.Quit(); }
 
 void FMain::OnFolderButtonClick() { ChooseMailFolder(*this); }
+
+// What the desktop cannot open is said with its path, which the box lets copy.
+void FMain::OnOpenOutputFolder() {
+    if (!open_folder(output_folder_))
+        ui.MessageBox("出力フォルダを開けません。\r" + output_folder_, Buttons::Ok, Icon::None, kAppTitle);
+}
+
+void FMain::OnOpenLog() {
+    if (!open_file(log_file_))
+        ui.MessageBox("ログを開けません。\r" + log_file_, Buttons::Ok, Icon::None, kAppTitle);
+}
 
 Answer FMain::Ask(const std::string& text, Buttons buttons, Icon icon, const std::string& title) {
     return ui.MessageBox(text, buttons, icon, title);
@@ -115,7 +133,9 @@ void FMain::KeepAlive() {
     if (keep_alive_.Ask()) ui.Yield();
 }
 
-void FMain::RunStarted() {
+void FMain::RunStarted(const std::string& output_folder, const std::string& log_file) {
+    output_folder_ = output_folder;
+    log_file_ = log_file;
     abort_requested_ = false;  // a click during the last run's last file is not this run's
     ui.ListClear();
     ui.SetCaption(Ctl::start_b, kRunningCaption);

@@ -41,6 +41,13 @@ public:
     void OnStartClick() override;
     void OnEndClick() override;
     void OnFolderButtonClick() override;
+    bool CanOpenResults() const override { return !output_folder_.empty(); }
+    void OnOpenOutputFolder() override;
+    void OnOpenLog() override;
+
+    // How the desktop opens a folder and a file (false: it could not).
+    bool (*open_folder)(const std::string& folder);
+    bool (*open_file)(const std::string& file);
 
     // RunHost
     Answer Ask(const std::string& text, Buttons buttons, Icon icon,
@@ -57,7 +64,7 @@ public:
     bool StopRequested() const { return abort_requested_; }
 
     // RunWindow
-    void RunStarted() override;
+    void RunStarted(const std::string& output_folder, const std::string& log_file) override;
     void StopClosed() override;
     void RunEnded() override;
     void KeepSettings() override;
@@ -67,6 +74,9 @@ private:
     bool warned_ = false;
     bool abort_requested_ = false;
     PaintThrottle keep_alive_;
+    // Where the last run wrote.
+    std::string output_folder_;
+    std::string log_file_;
 };
 
 void LockSettings(FMain& f);

@@ -261,7 +261,7 @@ RunResult Run::Go() {
     // The lock is held: what is left there is no live run's.
     output_->RemoveLeftovers();
 
-    if (window_) window_->RunStarted();
+    if (window_) window_->RunStarted(st_.out_folder, reporter_.LogPath());
     // A log tells how it was made: the extended mode says so first.
     if (options_.extended) reporter_.WriteLog("＜拡張モード＞");
     reporter_.WriteLog("メールフォルダ(" + mail_folder + ")->出力フォルダ(" + st_.out_folder + ")");

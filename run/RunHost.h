@@ -77,9 +77,10 @@ protected:
 // What only a window shows of a run: its buttons and settings as the run goes.
 class RunWindow {
 public:
-    // A run begins: the list is emptied for its lines, the start button
-    // becomes the stop button, and the settings are locked.
-    virtual void RunStarted() = 0;
+    // A run begins, writing into output_folder and log_file: the list is
+    // emptied for its lines, the start button becomes the stop button, and
+    // the settings are locked.
+    virtual void RunStarted(const std::string& output_folder, const std::string& log_file) = 0;
     // The mails are read: what is left of the run cannot be stopped.
     virtual void StopClosed() = 0;
     // The run is over: the start button starts a run again.

@@ -15,8 +15,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QCursor>
+#include <QContextMenuEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,6 +32,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "form/FormLayout.h"
@@ -108,6 +114,20 @@ QString DraggedFolder(const QMimeData* data) {
                                    : QString();
 }
 
+// An option's caption: a click on it is a click on the option.
+class CaptionLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> clicked;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && clicked)
+            clicked();
+        QLabel::mouseReleaseEvent(e);
+    }
+};
+
 // Every line of kekka_list as tall and as wide as the longest line needs:
 // the list measures one line only (uniform sizes), so the width is kept here.
 class RowDelegate final : public QStyledItemDelegate {
@@ -169,7 +189,16 @@ public:
         copy->setShortcutContext(Qt::WidgetShortcut);
         QObject::connect(copy, &QAction::triggered, this, [this] { CopySelected(); });
         addAction(copy);
-        setContextMenuPolicy(Qt::ActionsContextMenu);
+        setContextMenuPolicy(Qt::DefaultContextMenu);  // the list's actions, by contextMenuEvent
+    }
+
+    // Called before the context menu shows (its entries' states).
+    std::function<void()> before_menu;
+
+    // The context menu's entries at a point of the screen.
+    void ShowMenu(const QPoint& at) {
+        if (before_menu) before_menu();
+        QMenu::exec(actions(), at, nullptr, this);
     }
 
     void Append(const std::vector<std::pair<QString, QString>>& lines) {
@@ -202,6 +231,9 @@ public:
         QListWidget::clear();
         rows_->widest = 0;
     }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* e) override { ShowMenu(e->globalPos()); }
 
 private:
     RowDelegate* rows_;
@@ -258,8 +290,13 @@ void QtWindow::Build() {
             case Kind::OpaqueLabel:
             case Kind::CenteredLabel:
                 if (c.ctl == Ctl::in_fld_n) {
-                    w = MakeLabel(c, new FolderLabel(parent));
-                    w->setToolTip(QString::fromUtf8(c.caption));
+                    // On Linux a first start is at the home folder, not at a drive.
+                    auto* folder = static_cast<QLabel*>(MakeLabel(c, new FolderLabel(parent)));
+                    folder->setText(QDir::toNativeSeparators(QDir::homePath()));
+                    folder->setToolTip(folder->text());
+                    w = folder;
+                } else if (layout::OptionCaptionedBy(static_cast<std::size_t>(&c - layout::kControls.data()))) {
+                    w = MakeLabel(c, new CaptionLabel(parent));
                 } else {
                     w = MakeLabel(c, new QLabel(parent));
                 }
@@ -287,6 +324,12 @@ void QtWindow::Build() {
                 // Too narrow for a caption: the label beside it carries the text.
                 auto* option = new QRadioButton(parent);
                 option->setChecked(c.selected);
+                // Tab into a frame lands on its selected option; the arrows move within.
+                const auto tab_stop = [option](bool on) {
+                    option->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
+                };
+                tab_stop(c.selected);
+                QObject::connect(option, &QRadioButton::toggled, option, tab_stop);
                 w = option;
                 break;
             }
@@ -308,6 +351,17 @@ void QtWindow::Build() {
         by_name[c.name] = w;
         if (c.ctl) controls_[*c.ctl] = w;
     }
+    // A click on an option's caption selects the option.
+    for (std::size_t i = 0; i < layout::kControls.size(); ++i) {
+        const std::optional<Ctl> option = layout::OptionCaptionedBy(i);
+        if (!option) continue;
+        auto* caption = static_cast<CaptionLabel*>(by_name.at(layout::kControls[i].name));
+        auto* button = static_cast<QRadioButton*>(Control(*option));
+        caption->clicked = [button] {
+            button->setFocus(Qt::MouseFocusReason);
+            button->click();
+        };
+    }
     ConnectButtons();
 }
 
@@ -321,11 +375,35 @@ void QtWindow::ConnectButtons() {
     on_click(Ctl::start_b, &WindowEvents::OnStartClick);
     on_click(Ctl::end_b, &WindowEvents::OnEndClick);
     on_click(Ctl::in_fld_b, &WindowEvents::OnFolderButtonClick);
+    // The run's results from the list: its menu, and a double click on a line
+    // that names no file (the summary) shows the same entries there.
+    const auto result_action = [this](const char* name, const QString& text,
+                                      void (WindowEvents::*handler)()) {
+        auto* action = new QAction(text, list_);
+        action->setObjectName(QString::fromUtf8(name));
+        QObject::connect(action, &QAction::triggered, form_.get(), [this, handler] {
+            if (WindowEvents* events = Events()) (events->*handler)();
+        });
+        list_->addAction(action);
+        return action;
+    };
+    QAction* open_output =
+        result_action("open_output", QStringLiteral("出力フォルダを開く"), &WindowEvents::OnOpenOutputFolder);
+    QAction* open_log = result_action("open_log", QStringLiteral("ログを開く"), &WindowEvents::OnOpenLog);
+    list_->before_menu = [this, open_output, open_log] {
+        const bool can = Events() && Events()->CanOpenResults();
+        open_output->setEnabled(can);
+        open_log->setEnabled(can);
+    };
     QObject::connect(list_, &QListWidget::itemDoubleClicked, form_.get(),
                      [this](QListWidgetItem* item) {
                          const QString file = item->data(ResultList::kFileRole).toString();
-                         if (!file.isEmpty() && show_in_file_manager)
+                         if (file.isEmpty()) {
+                             if (Events() && Events()->CanOpenResults())
+                                 list_->ShowMenu(QCursor::pos());
+                         } else if (show_in_file_manager) {
                              show_in_file_manager(file.toStdString());
+                         }
                      });
 }
 
@@ -453,6 +531,7 @@ Answer QtWindow::MessageBox(const std::string& text, Buttons buttons, Icon icon,
                                               : QMessageBox::StandardButtons(QMessageBox::Ok),
                     form_.get());
     box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);  // a path in a box can be copied
     if (buttons == Buttons::YesNo) {
         box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
         box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
