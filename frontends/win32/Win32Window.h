@@ -11,6 +11,8 @@
 #include "form/Window.h"
 #include "platform/win32/WinApi.h"
 
+#include <commctrl.h>
+
 namespace mervola {
 
 class Win32Window : public Window, private RunDisplay::Painter {
@@ -59,6 +61,8 @@ public:
 
     // What a double click on a line naming a file does with that file's path.
     bool (*show_in_file_manager)(const std::string& path);
+    // How the result list's menu is shown: the chosen command, 0 for none.
+    UINT (*track_menu)(HMENU menu, POINT at, HWND owner);
     // Copies the selected lines of kekka_list to the clipboard, one a line.
     void CopySelectedLines();
     // A key the window handles before the dialog manager: Enter on a button,
@@ -84,6 +88,8 @@ private:
     void OnDropFiles(WPARAM drop);
     void OnListDoubleClick();
     void OnContextMenu(HWND from, LPARAM at);
+    void ShowListMenu(POINT at);
+    LRESULT OnTipDraw(const NMTTCUSTOMDRAW& draw);
     bool IsTransparentLabel(HWND h) const;
     void EraseBehind(HWND h, bool now);
 
