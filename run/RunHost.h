@@ -81,7 +81,7 @@ public:
     // emptied for its lines, the start button becomes the stop button, and
     // the settings are locked.
     virtual void RunStarted(const std::string& output_folder, const std::string& log_file) = 0;
-    // The mails are read: what is left of the run cannot be stopped.
+    // The mails are read: the window offers no stop for what is left of the run.
     virtual void StopClosed() = 0;
     // The run is over: the start button starts a run again.
     virtual void RunEnded() = 0;
