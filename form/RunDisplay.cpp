@@ -50,7 +50,7 @@ void RunDisplay::PaintNow() {
         painted_step_ = step;
         painter_.PaintProgress(step);
     }
-    painter_.PaintListLines();
+    painter_.FinishPaint();
 }
 
 void RunDisplay::Due() {

@@ -15,14 +15,16 @@ public:
     using Clock = PaintThrottle::Clock;
     using Now = Clock::time_point (*)();
 
-    // What the toolkit paints, each at once (not at the next event loop pass).
+    // What the toolkit paints, within the call that paints (not at the next
+    // pass of its event loop). A paint is any of the first two, then the last.
     class Painter {
     public:
         virtual void PaintStatus(const std::string& text) = 0;
         // step: 0 to layout::kProgressSteps.
         virtual void PaintProgress(int step) = 0;
-        // The lines appended since the last paint.
-        virtual void PaintListLines() = 0;
+        // Ends the paint: the lines appended since the last one go in, and
+        // what the calls before changed is on the screen.
+        virtual void FinishPaint() = 0;
         // Arms one call of RunDisplay::Due after wait, from the event loop;
         // Disarm takes it back.
         virtual void Arm(Clock::duration wait) = 0;

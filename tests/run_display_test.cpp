@@ -27,7 +27,7 @@ public:
 
     void PaintStatus(const std::string& text) override { paints.push_back("status:" + text); }
     void PaintProgress(int step) override { paints.push_back("bar:" + std::to_string(step)); }
-    void PaintListLines() override { paints.push_back("list"); }
+    void FinishPaint() override { paints.push_back("list"); }
     void Arm(Clock::duration wait) override {
         ++armed;
         armed_wait = wait;

@@ -459,15 +459,22 @@ void QtWindow::Repaint(Ctl c) {
 void QtWindow::PaintStatus(const std::string& text) {
     auto* status = static_cast<QLabel*>(Control(Ctl::status_l));
     status->setText(Q(text));
-    status->repaint();
+    to_paint_ += status->geometry();
 }
 
+// The bar by itself paints a change only once it reaches a chunk since its
+// last paint; status_l overlaps its top row and paints that row often, so
+// that over many small mails its body would never move. It is painted here.
 void QtWindow::PaintProgress(int step) {
     bar_->setValue(step);
-    bar_->repaint();
+    to_paint_ += bar_->geometry();
 }
 
-void QtWindow::PaintListLines() {
+// The status and the bar in one paint: each is painted once, the row they
+// share included.
+void QtWindow::FinishPaint() {
+    if (!to_paint_.isEmpty()) form_->repaint(to_paint_);
+    to_paint_ = QRegion();
     list_->Append(pending_lines_);
     pending_lines_.clear();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <QRegion>
 #include <QString>
 #include <QTimer>
 
@@ -86,7 +87,7 @@ private:
     // RunDisplay::Painter
     void PaintStatus(const std::string& text) override;
     void PaintProgress(int step) override;
-    void PaintListLines() override;
+    void FinishPaint() override;
     void Arm(RunDisplay::Clock::duration wait) override;
     void Disarm() override;
     bool Idle() const;
@@ -101,6 +102,7 @@ private:
     // The run's display as the engine set it, painted through its throttle.
     RunDisplay display_{*this};
     QTimer paint_timer_;
+    QRegion to_paint_;  // of the form, for the paint's end
     std::vector<std::pair<QString, QString>> pending_lines_;  // text, file
     bool quit_requested_ = false;
 };

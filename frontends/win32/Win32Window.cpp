@@ -519,7 +519,7 @@ void Win32Window::PaintProgress(int step) {
     ::UpdateWindow(bar);  // what the new position changed, painted now
 }
 
-void Win32Window::PaintListLines() {
+void Win32Window::FinishPaint() {
     if (!hwnd_) return;
     const HWND list = Handle(Ctl::kekka_list);
     ::SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(list_widest_), 0);

@@ -79,7 +79,7 @@ private:
     // RunDisplay::Painter
     void PaintStatus(const std::string& text) override;
     void PaintProgress(int step) override;
-    void PaintListLines() override;
+    void FinishPaint() override;
     void Arm(RunDisplay::Clock::duration wait) override;
     void Disarm() override;
     void DrawLabel(const DRAWITEMSTRUCT& item, bool centred);

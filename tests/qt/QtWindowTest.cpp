@@ -813,13 +813,16 @@ void QtWindowTest::runDisplayIsPaintedAtMostThirtyTimesASecond() {
     QVERIFY2(status_paints <= allowed, qPrintable(QString("%1 in %2 ms").arg(status_paints).arg(ms)));
     QVERIFY2(bar_paints <= allowed, qPrintable(QString("%1 in %2 ms").arg(bar_paints).arg(ms)));
     QVERIFY2(list_paints <= allowed, qPrintable(QString("%1 in %2 ms").arg(list_paints).arg(ms)));
-    // A due change of the bar is painted at once, with no pass of the event
-    // loop: under load the loop's own paint of it comes too late.
-    bar_values_painted.clear();
-    s.ui.SetProgressMax(4);
-    QThread::msleep(40);
-    s.ui.SetProgressValue(1);
-    QVERIFY(bar_values_painted.count(layout::kProgressSteps / 4));
+    // A due change of the bar is painted at once, however small: the bar by
+    // itself skips a change of less than a chunk since its last paint, and
+    // status_l, which overlaps its top row, paints that row often enough
+    // that over many small mails the bar's body never moved.
+    s.ui.SetProgressMax(float(layout::kProgressSteps));
+    for (int value : {1, 2}) {
+        QThread::msleep(40);
+        s.ui.SetProgressValue(float(value));
+    }
+    QVERIFY(bar_values_painted.count(2));
     // The end shows everything.
     QVERIFY(ListItems(s).size() > 200);  // level 2 lists the first 100 mails' lines
     QCOMPARE(s.W<QLabel>(Ctl::status_l)->text(), QStringLiteral("完了"));
