@@ -7,26 +7,30 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "extract the attachments of stored mail fi
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 
+# The Japanese manual as one HTML page, for both packages.
+find_program(MERVOLA_PANDOC pandoc)
+if(MERVOLA_PANDOC)
+  set(manual_html ${PROJECT_BINARY_DIR}/manual.html)
+  file(GLOB manual_images CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.png)
+  # --self-contained puts the screenshots into the page: one file to ship.
+  add_custom_command(OUTPUT ${manual_html}
+    COMMAND ${MERVOLA_PANDOC} --from=gfm --to=html5 --standalone --self-contained --quiet
+      --metadata=lang:ja --metadata=pagetitle:Mervola
+      --resource-path=${PROJECT_SOURCE_DIR}/docs/ja
+      --output=${manual_html} ${PROJECT_SOURCE_DIR}/docs/ja/manual.md
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/ja/manual.md ${manual_images} VERBATIM)
+  add_custom_target(mervola-manual ALL DEPENDS ${manual_html})
+else()
+  message(STATUS "pandoc not found: the manual is left out of the packages")
+endif()
+
 if(WIN32)
   # Mervola-<version>-win64.zip: the two programs, the manual and the licence
   # side by side, so that Mervola64.ini lands beside Mervola.exe wherever the
   # user unpacks it. Only this component goes in; the bin/ rules stay for
   # a plain cmake --install.
-  find_program(MERVOLA_PANDOC pandoc)
   if(MERVOLA_PANDOC)
-    set(manual_html ${PROJECT_BINARY_DIR}/manual.html)
-    file(GLOB manual_images CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.png)
-    # --self-contained puts the screenshots into the page: one file to ship.
-    add_custom_command(OUTPUT ${manual_html}
-      COMMAND ${MERVOLA_PANDOC} --from=gfm --to=html5 --standalone --self-contained --quiet
-        --metadata=lang:ja --metadata=pagetitle:Mervola
-        --resource-path=${PROJECT_SOURCE_DIR}/docs/ja
-        --output=${manual_html} ${PROJECT_SOURCE_DIR}/docs/ja/manual.md
-      DEPENDS ${PROJECT_SOURCE_DIR}/docs/ja/manual.md ${manual_images} VERBATIM)
-    add_custom_target(mervola-manual ALL DEPENDS ${manual_html})
     install(FILES ${manual_html} DESTINATION . COMPONENT win64zip)
-  else()
-    message(STATUS "pandoc not found: the manual is left out of the zip")
   endif()
   install(TARGETS Mervola mervola-cli RUNTIME DESTINATION . COMPONENT win64zip)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . COMPONENT win64zip)
@@ -41,6 +45,21 @@ else()
   # mervola_<version>_amd64.deb: everything the install rules put, under /usr.
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mervola)
+  # The man pages point here.
+  if(MERVOLA_PANDOC)
+    install(FILES ${manual_html} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mervola)
+  endif()
+
+  # The programs built with the hardening flags that dpkg-buildflags gives
+  # on Debian 12 (hardening=+all; PIE is the compiler's default), as lintian
+  # expects of a package. Not with the sanitizers, which bring their own.
+  if(NOT MERVOLA_SANITIZE AND NOT MERVOLA_FUZZ)
+    target_compile_options(mervola_build_flags INTERFACE
+      $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>
+      -fstack-protector-strong -fstack-clash-protection -fcf-protection
+      -Wformat -Werror=format-security)
+    target_link_options(mervola_build_flags INTERFACE -Wl,-z,relro -Wl,-z,now)
+  endif()
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -61,7 +80,8 @@ else()
   # Japanese font are not linked, so they are named here.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic | fonts-noto-cjk")
+  # Qt's own texts (the folder dialog) in Japanese come with its translations.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic | fonts-noto-cjk, qt6-translations-l10n")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
   # Debian wants the changelog of a native package as changelog.gz.

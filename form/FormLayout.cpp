@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace mervola::layout {
@@ -66,6 +67,16 @@ const Control& Find(Ctl ctl) {
     for (const Control& c : kControls)
         if (c.ctl == ctl) return c;
     throw std::logic_error("control missing from the layout");
+}
+
+std::optional<Ctl> OptionCaptionedBy(std::size_t index) {
+    if (index == 0 || index >= kControls.size()) return std::nullopt;
+    const Control& label = kControls[index];
+    const Control& option = kControls[index - 1];
+    if (label.kind != Kind::Label || option.kind != Kind::Option || !label.frame ||
+        !option.frame || std::strcmp(option.frame, label.frame) != 0 || label.top != option.top)
+        return std::nullopt;
+    return option.ctl;
 }
 
 Ctl FrameOf(Ctl option) {

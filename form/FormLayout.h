@@ -49,6 +49,9 @@ inline constexpr int kProgressSteps = 10000;
 int ProgressStep(float min, float max, float value);
 
 const Control& Find(Ctl ctl);
+// The option whose caption is the label kControls[index] (the label right
+// after it, in its frame, on its line), or none.
+std::optional<Ctl> OptionCaptionedBy(std::size_t index);
 // The frame an option button belongs to.
 Ctl FrameOf(Ctl option);
 

@@ -15,8 +15,7 @@ public:
 
     // A change to show: true when it may be painted now (the paint counts as
     // done); false when it waits, and Pending() holds until the next paint.
-    bool Ask() {
-        const Clock::time_point now = Clock::now();
+    bool Ask(Clock::time_point now = Clock::now()) {
         if (now - last_ >= kInterval) {
             Painted(now);
             return true;
@@ -26,8 +25,8 @@ public:
     }
     bool Pending() const { return pending_; }
     // How long the waiting change has until its paint is due.
-    Clock::duration Wait() const {
-        const Clock::duration left = kInterval - (Clock::now() - last_);
+    Clock::duration Wait(Clock::time_point now = Clock::now()) const {
+        const Clock::duration left = kInterval - (now - last_);
         return left > Clock::duration::zero() ? left : Clock::duration::zero();
     }
     // A paint made now, due or not (before a box, at the end of a run).

@@ -30,6 +30,11 @@ public:
     virtual void OnStartClick() = 0;
     virtual void OnEndClick() = 0;
     virtual void OnFolderButtonClick() = 0;
+    // The result list's entries 出力フォルダを開く and ログを開く; they can
+    // be chosen once a run has made the folder and the log.
+    virtual bool CanOpenResults() const { return false; }
+    virtual void OnOpenOutputFolder() {}
+    virtual void OnOpenLog() {}
 
 protected:
     ~WindowEvents() = default;

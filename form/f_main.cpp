@@ -3,6 +3,7 @@
 #include "form/FormLayout.h"
 #include "form/FormSettings.h"
 #include "form/m_fld_diag.h"
+#include "platform/System.h"
 
 namespace mervola {
 
@@ -32,7 +33,7 @@ constexpr Ctl kSettingsControls[] = {Ctl::end_b,        Ctl::in_fld_b, Ctl::atr_
 }  // namespace
 
 FMain::FMain(Window& window)
-    : ui(window), jobs(DefaultJobs()) {
+    : ui(window), jobs(DefaultJobs()), open_folder(sys::OpenFolder), open_file(sys::OpenFile) {
     ui.SetEvents(this);
 }
 
@@ -62,25 +63,40 @@ void FMain::OnActivate() {
     ui.MessageBox(kVirusWarning, Buttons::Ok, Icon::None, kAppTitle);
 }
 
-bool FMain::OnCloseRequest() { return ui.Caption(Ctl::start_b) != kRunningCaption; }
+// During a run the window stays; the close asks the run to stop, as 中止 does
+// (not while 中止 cannot be pressed).
+bool FMain::OnCloseRequest() {
+    if (ui.Caption(Ctl::start_b) != kRunningCaption) return true;
+    if (ui.Enabled(Ctl::start_b)) abort_requested_ = true;
+    return false;
+}
 
 void FMain::OnStartClick() {
     if (ui.Caption(Ctl::start_b) == kRunningCaption) {
         abort_requested_ = true;
         return;
     }
-    last_run = RunExtraction(ReadOptions(), *this);
+    last_run = RunExtraction(ReadOptions(), *this, *this);
 }
 
 void FMain::OnEndClick() { ui.Quit(); }
 
 void FMain::OnFolderButtonClick() { ChooseMailFolder(*this); }
 
+// What the desktop cannot open is said with its path, which the box lets copy.
+void FMain::OnOpenOutputFolder() {
+    if (!open_folder(output_folder_))
+        ui.MessageBox("出力フォルダを開けません。\r" + output_folder_, Buttons::Ok, Icon::None, kAppTitle);
+}
+
+void FMain::OnOpenLog() {
+    if (!open_file(log_file_))
+        ui.MessageBox("ログを開けません。\r" + log_file_, Buttons::Ok, Icon::None, kAppTitle);
+}
+
 Answer FMain::Ask(const std::string& text, Buttons buttons, Icon icon, const std::string& title) {
     return ui.MessageBox(text, buttons, icon, title);
 }
-
-void FMain::ClearList() { ui.ListClear(); }
 
 void FMain::AddListLine(const std::string& line) { ui.ListAdd(line); }
 
@@ -103,21 +119,13 @@ void FMain::ShowProgress(std::int64_t value) {
     ui.Repaint(Ctl::ProgressBar1);
 }
 
-void FMain::ShowRunning(bool running) {
-    ui.SetCaption(Ctl::start_b, running ? kRunningCaption : kIdleCaption);
-}
-
-void FMain::EnableStart(bool on) { ui.SetEnabled(Ctl::start_b, on); }
-
-void FMain::LockSettings(bool locked) {
-    if (locked) {
-        mervola::LockSettings(*this);
-    } else {
-        UnlockSettings(*this);
-    }
-}
-
 void FMain::Yield() { ui.Yield(); }
+
+bool FMain::TakeStopRequest() {
+    const bool requested = abort_requested_;
+    abort_requested_ = false;
+    return requested;
+}
 
 void FMain::KeepAlive() {
     // While the run waits (the size check, workers still reading), the window
@@ -125,9 +133,27 @@ void FMain::KeepAlive() {
     if (keep_alive_.Ask()) ui.Yield();
 }
 
-void FMain::Completed() {
+void FMain::RunStarted(const std::string& output_folder, const std::string& log_file) {
+    output_folder_ = output_folder;
+    log_file_ = log_file;
+    abort_requested_ = false;  // a click during the last run's last file is not this run's
+    ui.ListClear();
+    ui.SetCaption(Ctl::start_b, kRunningCaption);
+    mervola::LockSettings(*this);
+}
+
+void FMain::StopClosed() { ui.SetEnabled(Ctl::start_b, false); }
+
+void FMain::RunEnded() {
+    ui.SetEnabled(Ctl::start_b, true);
+    ui.SetCaption(Ctl::start_b, kIdleCaption);
+}
+
+void FMain::KeepSettings() {
     if (uses_settings_file) SaveSettings(*this);
 }
+
+void FMain::UnlockSettings() { mervola::UnlockSettings(*this); }
 
 void LockSettings(FMain& f) {
     for (Ctl c : kSettingsControls) f.ui.SetEnabled(c, false);

@@ -1,6 +1,6 @@
 // f_main: the one window of the tool, as the engine sees it: its events, the
 // options read from its controls when start_b is pressed, and what a run
-// shows in it (RunHost). The controls themselves live behind Window.
+// shows in it (RunHost, RunWindow). The controls themselves live behind Window.
 #pragma once
 
 #include <string>
@@ -13,7 +13,7 @@
 
 namespace mervola {
 
-class FMain : public WindowEvents, public RunHost {
+class FMain : public WindowEvents, public RunHost, public RunWindow {
 public:
     explicit FMain(Window& window);
     FMain(const FMain&) = delete;
@@ -41,29 +41,42 @@ public:
     void OnStartClick() override;
     void OnEndClick() override;
     void OnFolderButtonClick() override;
+    bool CanOpenResults() const override { return !output_folder_.empty(); }
+    void OnOpenOutputFolder() override;
+    void OnOpenLog() override;
+
+    // How the desktop opens a folder and a file (false: it could not).
+    bool (*open_folder)(const std::string& folder);
+    bool (*open_file)(const std::string& file);
 
     // RunHost
     Answer Ask(const std::string& text, Buttons buttons, Icon icon,
                const std::string& title) override;
-    void ClearList() override;
     void AddListLine(const std::string& line) override;
     void AddListLineForFile(const std::string& line, const std::string& path) override;
     void SetStatus(const std::string& text, bool repaint) override;
     void SetProgressRange(std::int64_t max) override;
     void ShowProgress(std::int64_t value) override;
-    void ShowRunning(bool running) override;
-    void EnableStart(bool on) override;
-    void LockSettings(bool locked) override;
     void Yield() override;
     void KeepAlive() override;
-    bool StopRequested() override { return abort_requested_; }
-    void ClearStopRequest() override { abort_requested_ = false; }
-    void Completed() override;
+    bool TakeStopRequest() override;
+    // Whether a stop was asked for and not yet taken by the run.
+    bool StopRequested() const { return abort_requested_; }
+
+    // RunWindow
+    void RunStarted(const std::string& output_folder, const std::string& log_file) override;
+    void StopClosed() override;
+    void RunEnded() override;
+    void KeepSettings() override;
+    void UnlockSettings() override;
 
 private:
     bool warned_ = false;
     bool abort_requested_ = false;
     PaintThrottle keep_alive_;
+    // Where the last run wrote.
+    std::string output_folder_;
+    std::string log_file_;
 };
 
 void LockSettings(FMain& f);

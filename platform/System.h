@@ -110,4 +110,10 @@ std::string SettingsDirectory();
 // manager.
 bool ShowInFileManager(const std::string& path);
 
+// Opens a folder in the file manager, or a file in the program the desktop
+// has for it. False when nothing could open it (as far as the desktop tells
+// within a moment).
+bool OpenFolder(const std::string& folder);
+bool OpenFile(const std::string& file);
+
 }  // namespace mervola::sys

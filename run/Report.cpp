@@ -12,6 +12,10 @@ bool ListsMessage(int level, ReportCode code, std::int64_t mail_count, bool& omi
         case 1:
             return code >= code::kImportant;
         case 2:
+            // The run's own lines (the summary, the abort) end the list past
+            // the 100 mails too: without them the most detailed level would
+            // say least about how the run ended.
+            if (code >= code::kRun) return true;
             omitted = mail_count == 100;
             return mail_count < 100;
         default:

@@ -1,5 +1,5 @@
 // The report channel of a run: every message goes to the log;
-// the report level decides which also reach kekka_list.
+// the report level decides which also reach the result list.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +28,9 @@ public:
     // The OS's number of the first failed write (0 while none).
     int LogFailure() const { return log_failure_; }
 
-    // Writes message to the log and, by report level and code, to kekka_list.
+    // Writes message to the log and, by report level and code, to the result list.
     void Report(const std::string& message, ReportCode code, const std::string& file = {});
-    // Writes message to the log and always to kekka_list (file: as for Report);
+    // Writes message to the log and always to the result list (file: as for Report);
     // code is only counted, as for Report.
     void ReportAlways(const std::string& message, ReportCode code = code::kRun,
                       const std::string& file = {});

@@ -161,9 +161,10 @@ std::vector<MailJob> MailJobs(folder::Listing&& files, const RunOptions& options
 
 class Run {
 public:
-    Run(const RunOptions& options, RunHost& host)
+    Run(const RunOptions& options, RunHost& host, RunWindow* window)
         : options_(options),
           host_(host),
+          window_(window),
           reporter_(host, options.report_level, st_.mail_count) {}
 
     RunResult Go();
@@ -179,6 +180,7 @@ private:
 
     const RunOptions& options_;
     RunHost& host_;
+    RunWindow* window_;  // none on the command line
     RunState st_;
     Reporter reporter_;
     std::unique_ptr<DiskOutputFolder> output_;
@@ -189,8 +191,10 @@ RunResult Run::AbortRun() {
     host_.SetStatus("中断", false);
     reporter_.Report("処理を中断しました", code::kRun);
     reporter_.CloseLog();
-    host_.LockSettings(false);
-    host_.ShowRunning(false);
+    if (window_) {
+        window_->UnlockSettings();
+        window_->RunEnded();
+    }
     return Result(RunOutcome::Aborted);
 }
 
@@ -198,7 +202,6 @@ bool Run::LogFailed() {
     if (reporter_.LogFailure() == 0) return false;
     ShowFailure(host_, "ログファイルに書き込めません。", reporter_.LogPath(), reporter_.LogFailure());
     AbortRun();
-    host_.EnableStart(true);
     return true;
 }
 
@@ -239,7 +242,6 @@ bool Run::ReadMails(folder::Listing&& files, RunResult& ended) {
 }
 
 RunResult Run::Go() {
-    host_.ClearStopRequest();
     const std::string& mail_folder = options_.mail_folder;
     const std::string& ext = options_.extension;
     if (mail_folder.empty()) {
@@ -269,9 +271,7 @@ RunResult Run::Go() {
     const std::optional<bool> folds = options_.output_folds_case;
     st_.created_names = CreatedNames(folds ? *folds : output_->FoldsCase());
 
-    host_.ClearList();
-    host_.ShowRunning(true);
-    host_.LockSettings(true);
+    if (window_) window_->RunStarted(st_.out_folder, reporter_.LogPath());
     // A log tells how it was made: the extended mode says so first.
     if (options_.extended) reporter_.WriteLog("＜拡張モード＞");
     reporter_.WriteLog("メールフォルダ(" + mail_folder + ")->出力フォルダ(" + st_.out_folder + ")");
@@ -288,7 +288,7 @@ RunResult Run::Go() {
     RunResult ended;
     if (!ReadMails(std::move(files), ended)) return ended;
 
-    host_.EnableStart(false);
+    if (window_) window_->StopClosed();
     reporter_.WriteLog("＜抽出終了＞");
     host_.SetStatus(kDone, false);
     reporter_.Report("対象ファイル" + std::to_string(st_.mail_count) + "個から" +
@@ -297,19 +297,19 @@ RunResult Run::Go() {
     const RunResult extracted = Result(RunOutcome::Completed);
     if (options_.check_percent != 0 && !RunSizeCheck(options_, st_, reporter_, host_)) {
         if (LogFailed()) return Result(RunOutcome::Failed);
-        host_.EnableStart(true);
         return AbortRun();
     }
     if (LogFailed()) return Result(RunOutcome::Failed);
 
-    host_.EnableStart(true);
-    host_.ShowRunning(false);
+    if (window_) window_->RunEnded();
     host_.SetStatus(kDone, false);
     host_.ShowProgress(st_.target_count);  // a completed run shows a full bar
     reporter_.CloseLog();
     if (LogFailed()) return Result(RunOutcome::Failed);
-    host_.Completed();
-    host_.LockSettings(false);
+    if (window_) {
+        window_->KeepSettings();
+        window_->UnlockSettings();
+    }
     host_.Ask("完了しました。", Buttons::Ok, Icon::Information, kCompletionTitle);
     return extracted;
 }
@@ -317,7 +317,11 @@ RunResult Run::Go() {
 }  // namespace
 
 RunResult RunExtraction(const RunOptions& options, RunHost& host) {
-    return Run(options, host).Go();
+    return Run(options, host, nullptr).Go();
+}
+
+RunResult RunExtraction(const RunOptions& options, RunHost& host, RunWindow& window) {
+    return Run(options, host, &window).Go();
 }
 
 }  // namespace mervola

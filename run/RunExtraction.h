@@ -1,4 +1,4 @@
-// The run behind start_b: checks, output folder, log, every mail file of the
+// A run over a mail folder: checks, output folder, log, every mail file of the
 // folder, summary, size check, completion.
 #pragma once
 
@@ -22,6 +22,9 @@ struct RunResult {
     std::int64_t error_lines = 0;
 };
 
+// From the command line: no window shows the run.
 RunResult RunExtraction(const RunOptions& options, RunHost& host);
+// From a window, which also shows the run in its buttons and settings.
+RunResult RunExtraction(const RunOptions& options, RunHost& host, RunWindow& window);
 
 }  // namespace mervola

@@ -1,5 +1,5 @@
-// What a run shows and asks while it goes: the window (f_main) or the command
-// line. The run calls these in the order the window shows them.
+// What a run shows and asks while it goes: in a window or on the command
+// line. The run calls these in the order a window shows them.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,8 @@ inline std::string UnexpectedErrorText(const std::string& what) {
     return "予期しないエラーのため終了します。" + (what.empty() ? std::string() : "\r" + what);
 }
 
+// What every run's host does: boxes, the result list, the status and the
+// progress, and the user's stop request.
 class RunHost {
 public:
     // A modal box; the first button is the default one. "\r" in text is a line break.
@@ -45,8 +47,7 @@ public:
                        const std::string& title) = 0;
     Answer Tell(const std::string& text) { return Ask(text, Buttons::Ok, Icon::None, kAppTitle); }
 
-    // kekka_list.
-    virtual void ClearList() = 0;
+    // The result list: a line appended.
     virtual void AddListLine(const std::string& line) = 0;
     // A line that names an extracted file (its full path), for a window that can show it.
     virtual void AddListLineForFile(const std::string& line, const std::string& path) {
@@ -54,33 +55,43 @@ public:
         AddListLine(line);
     }
 
-    // status_l; repaint: drawn now, without waiting for the event loop.
+    // The status line; repaint: shown now, without waiting for the event loop.
     virtual void SetStatus(const std::string& text, bool repaint) = 0;
-    // ProgressBar1: the range 0 to max, and a value drawn now.
+    // The progress: the range 0 to max, and a value shown now.
     virtual void SetProgressRange(std::int64_t max) = 0;
     virtual void ShowProgress(std::int64_t value) = 0;
-
-    // start_b's caption: 中止 while running, 抽出開始 otherwise; and whether it can be pressed.
-    virtual void ShowRunning(bool running) = 0;
-    virtual void EnableStart(bool on) = 0;
-    // LockSettings / UnlockSettings: the controls that must not change during a run.
-    virtual void LockSettings(bool locked) = 0;
 
     // Lets pending events run (clicks, repaints, close requests). Called once
     // after every file of the folder.
     virtual void Yield() = 0;
-    // Lets the window repaint while the run waits; a click is only recorded.
+    // Lets the display repaint while the run waits; a stop is only recorded.
     virtual void KeepAlive() {}
-    // Whether a stop was requested since the last ClearStopRequest.
-    virtual bool StopRequested() = 0;
-    virtual void ClearStopRequest() = 0;
-
-    // The run completed: the settings are saved now (the window), before the
-    // settings are unlocked and the completion box.
-    virtual void Completed() {}
+    // Whether the user asked the run to stop since the last call; the request
+    // is taken by the call.
+    virtual bool TakeStopRequest() = 0;
 
 protected:
     ~RunHost() = default;
+};
+
+// What only a window shows of a run: its buttons and settings as the run goes.
+class RunWindow {
+public:
+    // A run begins, writing into output_folder and log_file: the list is
+    // emptied for its lines, the start button becomes the stop button, and
+    // the settings are locked.
+    virtual void RunStarted(const std::string& output_folder, const std::string& log_file) = 0;
+    // The mails are read: the window offers no stop for what is left of the run.
+    virtual void StopClosed() = 0;
+    // The run is over: the start button starts a run again.
+    virtual void RunEnded() = 0;
+    // The run completed: the settings it used are kept for the next start.
+    virtual void KeepSettings() = 0;
+    // The settings can be changed again.
+    virtual void UnlockSettings() = 0;
+
+protected:
+    ~RunWindow() = default;
 };
 
 }  // namespace mervola

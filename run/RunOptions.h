@@ -13,10 +13,10 @@
 namespace mervola {
 
 struct RunOptions {
-    std::string mail_folder;     // in_fld_n
+    std::string mail_folder;
     std::string extension;       // "eml", "txt" or "alm"; "" when none is chosen
     bool rule_mt = true;         // MT: mail_ attachment; TM: attachment_mail
-    int report_level = 1;        // rep_lebel_cb's index: 0, 1, 2; -1 when none is chosen
+    int report_level = 1;        // 0, 1, 2; -1 when none is chosen
     int check_percent = 50;      // size-check threshold: 0 (no check), 50, 60, 70
     bool extended = false;       // 拡張モード
     int jobs = 1;                // mails scanned at once

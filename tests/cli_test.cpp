@@ -62,25 +62,55 @@ TEST(CliOptions, ParsesValidCommandLines) {
     EXPECT_EQ(dash->folder, "-odd folder");
 }
 
-TEST(CliOptions, RejectsBadCommandLines) {
-    const std::vector<std::vector<std::string>> bad = {
-        {},
-        {"--ext", "EML", "m"},
-        {"--rule", "mt", "m"},
-        {"--report", "3", "m"},
-        {"--check", "55", "m"},
-        {"--ext"},
-        {"--unknown", "m"},
-        {"a", "b"},
-        {"--jobs", "0", "m"},
-        {"--jobs", "x", "m"},
-        {"--jobs", "m"},
+// Each bad command line says in one line what is wrong, then where the usage is.
+TEST_F(Cli, BadUsageNamesTheOptionOrValue) {
+    const struct {
+        std::vector<std::string> args;
+        const char* line;
+    } cases[] = {
+        {{}, "FOLDER is missing"},
+        {{"--jbos", "m"}, "unknown option --jbos"},
+        {{"-x", "m"}, "unknown option -x"},
+        {{"--ext", "EML", "m"}, "--ext: EML is not one of eml, txt, alm"},
+        {{"--rule", "mt", "m"}, "--rule: mt is not one of MT, TM"},
+        {{"--report", "3", "m"}, "--report: 3 is not one of 0, 1, 2"},
+        {{"--check", "55", "m"}, "--check: 55 is not one of 0, 50, 60, 70"},
+        {{"m", "--ext"}, "--ext: a value is missing (eml, txt, alm)"},
+        {{"a", "b"}, "a second FOLDER: b (one FOLDER only)"},
+        {{"--", "a", "b"}, "a second FOLDER: b (one FOLDER only)"},
+        {{"--"}, "--: FOLDER is missing after it"},
+        {{"--jobs", "0", "m"}, "--jobs: 0 is not a whole number from 1 to 1024"},
+        {{"--jobs", "x", "m"}, "--jobs: x is not a whole number from 1 to 1024"},
+        {{"--jobs", "m"}, "--jobs: m is not a whole number from 1 to 1024"},
+        {{"--rule", "\x1b[2J", "m"}, "--rule: ^[[2J is not one of MT, TM"},
     };
-    for (const auto& args : bad) {
-        std::string joined;
-        for (const auto& a : args) joined += a + " ";
-        EXPECT_FALSE(ParseCliOptions(args)) << joined;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_FALSE(ParseCliOptions(c.args));
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(RunCli(c.args), kExitUsage);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  local_text::Encode(std::string("mervola-cli: ") + c.line +
+                                     "\n使い方は mervola-cli --help で表示します / see mervola-cli --help\n"));
     }
+}
+
+TEST_F(Cli, AFolderThatIsNotThereIsSaidSoWithTheReason) {
+    test::TempDir dir;
+    dir.Write("a.eml", "x");
+    for (const std::string& folder : {dir.Join("gone"), dir.Join("a.eml")}) {
+        SCOPED_TRACE(folder);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunCli({folder}), kExitNotStarted);
+        const std::string err = local_text::Decode(testing::internal::GetCapturedStderr());
+        const std::string said = "mervola-cli: " + folder + ": メールフォルダがありません / no such folder (";
+        EXPECT_EQ(err.substr(0, said.size()), said) << err;
+        EXPECT_GT(err.size(), said.size() + 2) << "no reason given: " << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    }
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.eml"});  // no log, no output folder
 }
 
 TEST_F(Cli, ExitStatusSaysHowTheRunEnded) {
@@ -88,8 +118,10 @@ TEST_F(Cli, ExitStatusSaysHowTheRunEnded) {
     dir.Write("a.eml", test::CrLf({"Subject: x", "", "body"}));
     const std::string folder = dir.Path();
 
+    testing::internal::CaptureStderr();
     EXPECT_EQ(RunCli({"--report", "9", folder}), kExitUsage);
     EXPECT_EQ(RunCli({dir.Join("no such folder")}), kExitNotStarted);
+    testing::internal::GetCapturedStderr();
 
     testing::internal::CaptureStdout();
     EXPECT_EQ(RunCli({"--report", "2", folder}), kExitCompleted);
@@ -97,9 +129,15 @@ TEST_F(Cli, ExitStatusSaysHowTheRunEnded) {
     // redirected output is in the platform's text encoding (CP932 on Windows)
     EXPECT_EQ(out, local_text::Encode("a.eml(content-type情報なし)\n対象ファイル1個から0個のファイルを抽出しました\n"));
 
-    // the output folder exists now: without --yes nothing changes
+    // the output folder exists now: without --yes nothing changes, and the
+    // question is followed by what --yes does
     const std::vector<std::string> before = dir.Names();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(RunCli({folder}), kExitNotStarted);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              local_text::Encode("すでに同名の出力フォルダがあります。\nフォルダ内のファイルは上書されます。\n"
+                                 "mervola-cli: --yes を付けると既存の出力フォルダに書き込みます / --yes "
+                                 "writes into the existing output folder\n"));
     EXPECT_EQ(dir.Names(), before);
     EXPECT_EQ(RunCli({"--yes", folder}), kExitCompleted);
 }
@@ -143,7 +181,9 @@ TEST_F(Cli, HelpAndVersionPrintAndSucceed) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(RunCli({"--version"}), kExitCompleted);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("mervola-cli ") + MERVOLA_VERSION + "\n");
+    testing::internal::CaptureStderr();
     EXPECT_EQ(RunCli({"--bogus"}), kExitUsage);
+    testing::internal::GetCapturedStderr();
 }
 
 // A mail cut short completes the run, and the exit status says that an attachment is cut.

@@ -261,7 +261,7 @@ TEST(RunExtraction, SettingsControlsAreLockedWhileMailsAreRead) {
     probe.run = &run;
     run.window.click_start_at_yield = {1};
     run.window.SetEvents(&probe);
-    run.form.last_run = RunExtraction(run.form.ReadOptions(), run.form);
+    run.form.last_run = RunExtraction(run.form.ReadOptions(), run.form, run.form);
     EXPECT_EQ(probe.enabled, (std::vector<bool>{false, false, false, false, false, false, true}));
 }
 
@@ -279,12 +279,12 @@ TEST(RunExtraction, StopRequestsAreAskedAboutBeforeTheNextFile) {
         std::string end_mark;   // the log's line after them
         std::string last_line;  // of the list and of the log
         std::string status;
-        bool request_left;  // No clears it; the next run clears any
+        bool request_left;  // a request the run looked at is used up; the next run clears any
     };
     const std::string plain = "(content-type情報なし)";
     const Case cases[] = {
         {"Yes", {"a.eml", "b.eml", "c.eml"}, 1, {Answer::Yes}, RunOutcome::Aborted, {"a.eml" + plain},
-         "＜中断＞", "処理を中断しました", "中断", true},
+         "＜中断＞", "処理を中断しました", "中断", false},
         {"No", {"a.eml", "b.eml", "c.eml"}, 1, {Answer::No}, RunOutcome::Completed,
          {"a.eml" + plain, "b.eml" + plain, "c.eml" + plain}, "＜抽出終了＞", Summary(3, 0), "完了", false},
         {"during the last file", {"a.eml"}, 2, {}, RunOutcome::Completed, {"a.eml" + plain}, "＜抽出終了＞",
@@ -335,10 +335,10 @@ TEST(Report, LevelsFilterTheListButNeverTheLog) {
         {1, 3, {Summary(3, 0)}},
         {2, 3, [] { auto v = MailMessages(1, 3); v.push_back(Summary(3, 0)); return v; }()},
         {-1, 3, {}},
-        // at the 100th mail every message becomes 以下省略, the summary too
-        {2, 100, [] { auto v = MailMessages(1, 99); v.push_back("以下省略"); v.push_back("以下省略"); return v; }()},
-        // after 100 mails nothing more reaches the list
-        {2, 120, [] { auto v = MailMessages(1, 99); v.push_back("以下省略"); return v; }()},
+        // at the 100th mail every message becomes 以下省略; the summary still ends the list
+        {2, 100, [] { auto v = MailMessages(1, 99); v.push_back("以下省略"); v.push_back(Summary(100, 0)); return v; }()},
+        // after 100 mails no mail's line reaches the list, the summary does
+        {2, 120, [] { auto v = MailMessages(1, 99); v.push_back("以下省略"); v.push_back(Summary(120, 0)); return v; }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + ", " + std::to_string(c.mails) + " mails");

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run/PercentFormat.h"
@@ -273,8 +274,7 @@ struct StopInTheCheck : test::RecordingHost {
     void KeepAlive() override {
         if (++keep_alives == 1) stop = true;
     }
-    bool StopRequested() override { return stop; }
-    void ClearStopRequest() override { stop = false; }
+    bool TakeStopRequest() override { return std::exchange(stop, false); }
 };
 
 // A confirmed stop ends the check before its next file, as a stop between

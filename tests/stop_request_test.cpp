@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mail/MailReader.h"
@@ -51,8 +52,7 @@ class StopOnceHost final : public test::RecordingHost {
 public:
     bool request = true;
     void KeepAlive() override { Request(); }
-    bool StopRequested() override { return stop_; }
-    void ClearStopRequest() override { stop_ = false; }
+    bool TakeStopRequest() override { return std::exchange(stop_, false); }
 
 private:
     void Request() {

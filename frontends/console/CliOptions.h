@@ -20,8 +20,10 @@ struct CliOptions {
     std::string folder;
 };
 
-// The options, or nothing when the arguments are not a valid command line.
-std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args);
+// The options, or nothing when the arguments are not a valid command line;
+// then why, when given, names the bad option or value in one line.
+std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
+                                          std::string* why = nullptr);
 
 extern const char* const kCliUsage;
 

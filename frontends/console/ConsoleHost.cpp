@@ -36,8 +36,6 @@ void ConsoleHost::Yield() {
     if (sys::StopSignalled() || output_failed_) stop_ = true;
 }
 
-bool ConsoleHost::StopRequested() { return stop_; }
-
 void ConsoleHost::EndProgressLine() {
     if (!progress_shown_) return;
     sys::PrintErr("\n");
@@ -72,7 +70,9 @@ Answer ConsoleHost::Ask(const std::string& text, Buttons buttons, Icon, const st
     EndProgressLine();
     sys::PrintErr(ForConsole(text) + "\n");
     if (buttons == Buttons::Ok) return Answer::Ok;
-    return (assume_yes_ || StopRequested()) ? Answer::Yes : Answer::No;
+    if (assume_yes_ || stop_) return Answer::Yes;
+    declined_ = true;
+    return Answer::No;
 }
 
 }  // namespace mervola

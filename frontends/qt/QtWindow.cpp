@@ -15,8 +15,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QCursor>
+#include <QContextMenuEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,6 +32,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "form/FormLayout.h"
@@ -108,6 +114,20 @@ QString DraggedFolder(const QMimeData* data) {
                                    : QString();
 }
 
+// An option's caption: a click on it is a click on the option.
+class CaptionLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> clicked;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && clicked)
+            clicked();
+        QLabel::mouseReleaseEvent(e);
+    }
+};
+
 // Every line of kekka_list as tall and as wide as the longest line needs:
 // the list measures one line only (uniform sizes), so the width is kept here.
 class RowDelegate final : public QStyledItemDelegate {
@@ -169,7 +189,16 @@ public:
         copy->setShortcutContext(Qt::WidgetShortcut);
         QObject::connect(copy, &QAction::triggered, this, [this] { CopySelected(); });
         addAction(copy);
-        setContextMenuPolicy(Qt::ActionsContextMenu);
+        setContextMenuPolicy(Qt::DefaultContextMenu);  // the list's actions, by contextMenuEvent
+    }
+
+    // Called before the context menu shows (its entries' states).
+    std::function<void()> before_menu;
+
+    // The context menu's entries at a point of the screen.
+    void ShowMenu(const QPoint& at) {
+        if (before_menu) before_menu();
+        QMenu::exec(actions(), at, nullptr, this);
     }
 
     void Append(const std::vector<std::pair<QString, QString>>& lines) {
@@ -203,6 +232,9 @@ public:
         rows_->widest = 0;
     }
 
+protected:
+    void contextMenuEvent(QContextMenuEvent* e) override { ShowMenu(e->globalPos()); }
+
 private:
     RowDelegate* rows_;
     int row_height_ = 0;
@@ -228,10 +260,7 @@ protected:
 QtWindow::QtWindow()
     : show_in_file_manager(sys::ShowInFileManager), form_(std::make_unique<FormWidget>(*this)) {
     paint_timer_.setSingleShot(true);
-    QObject::connect(&paint_timer_, &QTimer::timeout, form_.get(), [this] {
-        throttle_.Painted();
-        PaintRunDisplay();
-    });
+    QObject::connect(&paint_timer_, &QTimer::timeout, form_.get(), [this] { display_.Due(); });
     Build();
 }
 
@@ -261,8 +290,13 @@ void QtWindow::Build() {
             case Kind::OpaqueLabel:
             case Kind::CenteredLabel:
                 if (c.ctl == Ctl::in_fld_n) {
-                    w = MakeLabel(c, new FolderLabel(parent));
-                    w->setToolTip(QString::fromUtf8(c.caption));
+                    // On Linux a first start is at the home folder, not at a drive.
+                    auto* folder = static_cast<QLabel*>(MakeLabel(c, new FolderLabel(parent)));
+                    folder->setText(QDir::toNativeSeparators(QDir::homePath()));
+                    folder->setToolTip(folder->text());
+                    w = folder;
+                } else if (layout::OptionCaptionedBy(static_cast<std::size_t>(&c - layout::kControls.data()))) {
+                    w = MakeLabel(c, new CaptionLabel(parent));
                 } else {
                     w = MakeLabel(c, new QLabel(parent));
                 }
@@ -290,6 +324,12 @@ void QtWindow::Build() {
                 // Too narrow for a caption: the label beside it carries the text.
                 auto* option = new QRadioButton(parent);
                 option->setChecked(c.selected);
+                // Tab into a frame lands on its selected option; the arrows move within.
+                const auto tab_stop = [option](bool on) {
+                    option->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
+                };
+                tab_stop(c.selected);
+                QObject::connect(option, &QRadioButton::toggled, option, tab_stop);
                 w = option;
                 break;
             }
@@ -311,6 +351,17 @@ void QtWindow::Build() {
         by_name[c.name] = w;
         if (c.ctl) controls_[*c.ctl] = w;
     }
+    // A click on an option's caption selects the option.
+    for (std::size_t i = 0; i < layout::kControls.size(); ++i) {
+        const std::optional<Ctl> option = layout::OptionCaptionedBy(i);
+        if (!option) continue;
+        auto* caption = static_cast<CaptionLabel*>(by_name.at(layout::kControls[i].name));
+        auto* button = static_cast<QRadioButton*>(Control(*option));
+        caption->clicked = [button] {
+            button->setFocus(Qt::MouseFocusReason);
+            button->click();
+        };
+    }
     ConnectButtons();
 }
 
@@ -324,11 +375,35 @@ void QtWindow::ConnectButtons() {
     on_click(Ctl::start_b, &WindowEvents::OnStartClick);
     on_click(Ctl::end_b, &WindowEvents::OnEndClick);
     on_click(Ctl::in_fld_b, &WindowEvents::OnFolderButtonClick);
+    // The run's results from the list: its menu, and a double click on a line
+    // that names no file (the summary) shows the same entries there.
+    const auto result_action = [this](const char* name, const QString& text,
+                                      void (WindowEvents::*handler)()) {
+        auto* action = new QAction(text, list_);
+        action->setObjectName(QString::fromUtf8(name));
+        QObject::connect(action, &QAction::triggered, form_.get(), [this, handler] {
+            if (WindowEvents* events = Events()) (events->*handler)();
+        });
+        list_->addAction(action);
+        return action;
+    };
+    QAction* open_output =
+        result_action("open_output", QStringLiteral("出力フォルダを開く"), &WindowEvents::OnOpenOutputFolder);
+    QAction* open_log = result_action("open_log", QStringLiteral("ログを開く"), &WindowEvents::OnOpenLog);
+    list_->before_menu = [this, open_output, open_log] {
+        const bool can = Events() && Events()->CanOpenResults();
+        open_output->setEnabled(can);
+        open_log->setEnabled(can);
+    };
     QObject::connect(list_, &QListWidget::itemDoubleClicked, form_.get(),
                      [this](QListWidgetItem* item) {
                          const QString file = item->data(ResultList::kFileRole).toString();
-                         if (!file.isEmpty() && show_in_file_manager)
+                         if (file.isEmpty()) {
+                             if (Events() && Events()->CanOpenResults())
+                                 list_->ShowMenu(QCursor::pos());
+                         } else if (show_in_file_manager) {
                              show_in_file_manager(file.toStdString());
+                         }
                      });
 }
 
@@ -341,7 +416,7 @@ QWidget* QtWindow::Control(Ctl c) const {
 }
 
 std::string QtWindow::Caption(Ctl c) const {
-    if (c == Ctl::status_l) return status_text_.toStdString();
+    if (c == Ctl::status_l) return display_.Status();
     QWidget* w = Control(c);
     if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
     if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text().toStdString();
@@ -352,14 +427,13 @@ std::string QtWindow::Caption(Ctl c) const {
 
 void QtWindow::SetCaption(Ctl c, const std::string& text) {
     if (c == Ctl::status_l) {
-        status_text_ = Q(text);
-        RunDisplayChanged();
+        display_.SetStatus(text);
         return;
     }
     QWidget* w = Control(c);
     if (c == Ctl::in_fld_n) w->setToolTip(Q(text));
     // start_b's caption starts and ends a run: the display shows all it holds.
-    if (c == Ctl::start_b) PaintRunDisplay();
+    if (c == Ctl::start_b) display_.PaintNow();
     if (auto* label = qobject_cast<QLabel*>(w))
         label->setText(Q(text));
     else if (auto* button = qobject_cast<QAbstractButton*>(w))
@@ -377,37 +451,41 @@ void QtWindow::SetEnabled(Ctl c, bool on) { Control(c)->setEnabled(on); }
 
 void QtWindow::Repaint(Ctl c) {
     if (c == Ctl::status_l || c == Ctl::ProgressBar1 || c == Ctl::kekka_list)
-        RunDisplayChanged();
+        display_.Changed();
     else
         Control(c)->repaint();
 }
 
-// A change to the run's display: painted now when a paint is due, else by
-// the timer, which runs at the next yield once its time has come.
-void QtWindow::RunDisplayChanged() {
-    if (throttle_.Ask()) {
-        PaintRunDisplay();
-        return;
-    }
-    if (!paint_timer_.isActive()) {
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(throttle_.Wait());
-        paint_timer_.start(static_cast<int>(wait.count()) + 1);
-    }
+void QtWindow::PaintStatus(const std::string& text) {
+    auto* status = static_cast<QLabel*>(Control(Ctl::status_l));
+    status->setText(Q(text));
+    to_paint_ += status->geometry();
 }
 
-// Also called outside the throttle (a box, a run's start and end); those
-// paints do not hold back the next due one.
-void QtWindow::PaintRunDisplay() {
-    paint_timer_.stop();
-    auto* status = static_cast<QLabel*>(Control(Ctl::status_l));
-    if (status->text() != status_text_) {
-        status->setText(status_text_);
-        status->repaint();
-    }
-    bar_->setValue(layout::ProgressStep(progress_min_, progress_max_, progress_value_));
+// The bar by itself paints a change only once it reaches a chunk since its
+// last paint; status_l overlaps its top row and paints that row often, so
+// that over many small mails its body would never move. It is painted here.
+void QtWindow::PaintProgress(int step) {
+    bar_->setValue(step);
+    to_paint_ += bar_->geometry();
+}
+
+// The status and the bar in one paint: each is painted once, the row they
+// share included.
+void QtWindow::FinishPaint() {
+    if (!to_paint_.isEmpty()) form_->repaint(to_paint_);
+    to_paint_ = QRegion();
     list_->Append(pending_lines_);
     pending_lines_.clear();
 }
+
+// The timer runs at the next yield once its time has come.
+void QtWindow::Arm(RunDisplay::Clock::duration wait) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait);
+    paint_timer_.start(static_cast<int>(ms.count()) + 1);
+}
+
+void QtWindow::Disarm() { paint_timer_.stop(); }
 
 bool QtWindow::Checked(Ctl box) const {
     return static_cast<QCheckBox*>(Control(box))->isChecked();
@@ -442,33 +520,25 @@ void QtWindow::ListAdd(const std::string& item) { ListAddFile(item, {}); }
 
 void QtWindow::ListAddFile(const std::string& item, const std::string& file_path) {
     pending_lines_.emplace_back(Q(item), Q(file_path));
-    RunDisplayChanged();
+    display_.Changed();
 }
 
-void QtWindow::SetProgressMax(float max) {
-    progress_max_ = max;
-    RunDisplayChanged();
-}
+void QtWindow::SetProgressMax(float max) { display_.SetProgressMax(max); }
 
-void QtWindow::SetProgressMin(float min) {
-    progress_min_ = min;
-    RunDisplayChanged();
-}
+void QtWindow::SetProgressMin(float min) { display_.SetProgressMin(min); }
 
-void QtWindow::SetProgressValue(float value) {
-    progress_value_ = value;
-    RunDisplayChanged();
-}
+void QtWindow::SetProgressValue(float value) { display_.SetProgressValue(value); }
 
 Answer QtWindow::MessageBox(const std::string& text, Buttons buttons, Icon icon,
                             const std::string& title) {
-    PaintRunDisplay();  // the box shows over what is current
+    display_.PaintNow();  // the box shows over what is current
     QMessageBox box(icon == Icon::Information ? QMessageBox::Information : QMessageBox::NoIcon,
                     Q(title), Q(WithLineBreaks(text)),
                     buttons == Buttons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
                                               : QMessageBox::StandardButtons(QMessageBox::Ok),
                     form_.get());
     box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);  // a path in a box can be copied
     if (buttons == Buttons::YesNo) {
         box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
         box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
@@ -484,7 +554,7 @@ Answer QtWindow::MessageBox(const std::string& text, Buttons buttons, Icon icon,
 }
 
 std::string QtWindow::BrowseForFolder(const std::string& title, const std::string& initial_folder) {
-    PaintRunDisplay();
+    display_.PaintNow();
     // The dialog opens on the current mail folder when it names one; otherwise
     // where the dialog itself starts.
     const QString initial = Q(initial_folder);
@@ -500,10 +570,7 @@ std::string QtWindow::BrowseForFolder(const std::string& title, const std::strin
 }
 
 void QtWindow::Yield() {
-    if (throttle_.Pending() && throttle_.Wait() == PaintThrottle::Clock::duration::zero()) {
-        throttle_.Painted();
-        PaintRunDisplay();
-    }
+    display_.AtYield();
     QCoreApplication::processEvents();
 }
 

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <QRegion>
 #include <QString>
 #include <QTimer>
 
-#include "form/PaintThrottle.h"
+#include "form/RunDisplay.h"
 #include "form/Window.h"
 
 class QCloseEvent;
@@ -25,7 +26,7 @@ class QWidget;
 
 namespace mervola {
 
-class QtWindow final : public Window {
+class QtWindow final : public Window, private RunDisplay::Painter {
 public:
     QtWindow();
     ~QtWindow() override;
@@ -83,8 +84,12 @@ private:
     void TakeBackFocus();
     void CloseRequested(QCloseEvent* event);
     void EndProgram();
-    void RunDisplayChanged();
-    void PaintRunDisplay();
+    // RunDisplay::Painter
+    void PaintStatus(const std::string& text) override;
+    void PaintProgress(int step) override;
+    void FinishPaint() override;
+    void Arm(RunDisplay::Clock::duration wait) override;
+    void Disarm() override;
     bool Idle() const;
     void DragEntered(QDragMoveEvent* event);
     void Dropped(QDropEvent* event);
@@ -94,13 +99,10 @@ private:
     QComboBox* combo_ = nullptr;
     ResultList* list_ = nullptr;
     QProgressBar* bar_ = nullptr;
-    float progress_min_ = 0;
-    float progress_max_ = 100;
-    float progress_value_ = 0;
-    // The run's display as the engine set it, painted by the throttle.
-    PaintThrottle throttle_;
+    // The run's display as the engine set it, painted through its throttle.
+    RunDisplay display_{*this};
     QTimer paint_timer_;
-    QString status_text_;
+    QRegion to_paint_;  // of the form, for the paint's end
     std::vector<std::pair<QString, QString>> pending_lines_;  // text, file
     bool quit_requested_ = false;
 };

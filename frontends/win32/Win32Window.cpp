@@ -30,6 +30,8 @@ constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMI
 constexpr int kComboDropRows = 4;
 constexpr UINT_PTR kPaintTimer = 1;
 constexpr UINT kCopyCommand = 1;
+constexpr UINT kOpenOutputCommand = 2;
+constexpr UINT kOpenLogCommand = 3;
 // Pixels under a list line's cell: the gothic's "_" sits on its last row.
 constexpr int kRowExtraPixels = 3;
 constexpr int kTipWidthPixels = 400;
@@ -53,6 +55,11 @@ LRESULT CALLBACK EscapeAnswersNo(int code, WPARAM wp, LPARAM lp) {
 }
 
 int Twips(int twips, int dpi) { return ::MulDiv(twips, dpi, 1440); }
+
+UINT TrackMenu(HMENU menu, POINT at, HWND owner) {
+    return static_cast<UINT>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
+                                              at.x, at.y, 0, owner, nullptr));
+}
 
 std::size_t IndexOf(Ctl c) { return static_cast<std::size_t>(c); }
 
@@ -151,7 +158,7 @@ LRESULT CALLBACK Win32Window::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     ::ExitProcess(kExitUnexpected);
 }
 
-Win32Window::Win32Window() : show_in_file_manager(sys::ShowInFileManager) {
+Win32Window::Win32Window() : show_in_file_manager(sys::ShowInFileManager), track_menu(TrackMenu) {
     static const ATOM atom = [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
@@ -201,14 +208,20 @@ void Win32Window::CreateControls() {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     all_.clear();
     int id = kFirstControlId;
-    for (const auto& c : layout::kControls) {
+    for (std::size_t i = 0; i < layout::kControls.size(); ++i) {
+        const auto& c = layout::kControls[i];
         const ControlClass cls = ClassOf(c.kind);
         DWORD style = cls.style;
-        // A long folder shows its start and its end; SS_NOTIFY lets its tip show.
-        if (c.ctl == Ctl::in_fld_n) style |= SS_PATHELLIPSIS | SS_NOTIFY;
+        // The folder is drawn by the window, elided in the middle, its "_"
+        // inked (OwnText); SS_NOTIFY lets its tip show.
+        if (c.ctl == Ctl::in_fld_n) style = (style & ~SS_TYPEMASK) | SS_OWNERDRAW | SS_NOTIFY;
         // A label with a "_" is drawn by the window (OwnText).
         if (c.kind == Kind::Label && std::strchr(c.caption, '_'))
             style = (style & ~SS_TYPEMASK) | SS_OWNERDRAW;
+        // An option's caption is clicked for its option.
+        if (layout::OptionCaptionedBy(i)) style |= SS_NOTIFY;
+        // Tab into a frame lands on its selected option (Select moves the stop).
+        if (c.kind == Kind::Option && !c.selected) style &= ~WS_TABSTOP;
         const HWND h = ::CreateWindowExW(
             cls.ex_style, cls.name, win::Widen(c.caption).c_str(), style, 0, 0, 0, 0, hwnd_,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), instance, nullptr);
@@ -222,7 +235,6 @@ void Win32Window::CreateControls() {
         ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win::Widen(entry).c_str()));
     const HWND bar = Handle(Ctl::ProgressBar1);
     ::SendMessageW(bar, PBM_SETRANGE32, 0, layout::kProgressSteps);
-    UpdateProgress();
 }
 
 // Positions from twips at the current DPI; also after a move to another monitor.
@@ -297,21 +309,21 @@ int Win32Window::Run() {
 }
 
 std::string Win32Window::Caption(Ctl c) const {
-    if (c == Ctl::status_l) return status_text_;
+    if (c == Ctl::status_l) return display_.Status();
     return TextOf(Handle(c));
 }
 
 void Win32Window::SetCaption(Ctl c, const std::string& text) {
     if (c == Ctl::status_l) {
-        status_text_ = text;
-        RunDisplayChanged();
+        display_.SetStatus(text);
         return;
     }
     // start_b's caption starts and ends a run: the display shows all it holds.
-    if (c == Ctl::start_b) PaintRunDisplay();
+    if (c == Ctl::start_b) display_.PaintNow();
     const HWND h = Handle(c);
     const std::wstring wide = win::Widen(text);
     ::SetWindowTextW(h, wide.c_str());
+    if (c == Ctl::in_fld_n) ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE);
     if (c == Ctl::in_fld_n && tips_) {
         TOOLINFOW tool{};
         tool.cbSize = sizeof tool;
@@ -333,18 +345,22 @@ bool Win32Window::IsTransparentLabel(HWND h) const {
 }
 
 // Into a memory bitmap, then copied at once: the label is never seen blank.
+// The folder is drawn as a field, elided in the middle when it is too long.
 void Win32Window::DrawLabel(const DRAWITEMSTRUCT& item, bool centred) {
+    const bool field = item.hwndItem == Handle(Ctl::in_fld_n);
     const RECT r = item.rcItem;
     const int w = r.right - r.left, h = r.bottom - r.top;
     const HDC mem = ::CreateCompatibleDC(item.hDC);
     const HBITMAP bitmap = ::CreateCompatibleBitmap(item.hDC, w, h);
     const HGDIOBJ old_bitmap = ::SelectObject(mem, bitmap);
     RECT local{0, 0, w, h};
-    ::FillRect(mem, &local, ::GetSysColorBrush(COLOR_BTNFACE));
+    ::FillRect(mem, &local, ::GetSysColorBrush(field ? COLOR_WINDOW : COLOR_BTNFACE));
     const HGDIOBJ old_font = ::SelectObject(mem, font_);
     ::SetBkMode(mem, TRANSPARENT);
-    ::SetTextColor(mem, ::GetSysColor(::IsWindowEnabled(item.hwndItem) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-    const std::wstring text = win::Widen(TextOf(item.hwndItem));
+    const int ink = !::IsWindowEnabled(item.hwndItem) ? COLOR_GRAYTEXT : field ? COLOR_WINDOWTEXT : COLOR_BTNTEXT;
+    ::SetTextColor(mem, ::GetSysColor(ink));
+    std::wstring text = win::Widen(TextOf(item.hwndItem));
+    if (field) text = win::ElidedInTheMiddle(mem, text, w);
     const int x = centred ? (w - win::TextWidth(mem, text)) / 2 : 0;
     win::DrawOwnText(mem, std::max(x, 0), 0, text);
     ::BitBlt(item.hDC, r.left, r.top, w, h, mem, 0, 0, SRCCOPY);
@@ -384,18 +400,22 @@ bool Win32Window::Enabled(Ctl c) const { return ::IsWindowEnabled(Handle(c)) != 
 
 void Win32Window::SetEnabled(Ctl c, bool on) {
     ::EnableWindow(Handle(c), on ? TRUE : FALSE);
-    // A frame holds its option buttons: they follow it.
+    // A frame holds its option buttons and their captions: they follow it,
+    // the captions greyed as the buttons are.
     const char* name = layout::Find(c).name;
     for (std::size_t i = 0; i < layout::kControls.size(); ++i) {
         const auto& child = layout::kControls[i];
-        if (child.frame && std::strcmp(child.frame, name) == 0 && child.kind == Kind::Option)
-            ::EnableWindow(all_[i], on ? TRUE : FALSE);
+        if (!child.frame || std::strcmp(child.frame, name) != 0) continue;
+        if (child.kind != Kind::Option && child.kind != Kind::Label) continue;
+        if ((::IsWindowEnabled(all_[i]) != FALSE) == on) continue;
+        ::EnableWindow(all_[i], on ? TRUE : FALSE);
+        if (IsTransparentLabel(all_[i])) EraseBehind(all_[i], false);
     }
 }
 
 void Win32Window::Repaint(Ctl c) {
     if (c == Ctl::status_l || c == Ctl::ProgressBar1 || c == Ctl::kekka_list) {
-        RunDisplayChanged();
+        display_.Changed();
         return;
     }
     const HWND h = Handle(c);
@@ -413,9 +433,12 @@ void Win32Window::Select(Ctl option) {
     const Ctl frame = layout::FrameOf(option);
     for (std::size_t i = 0; i < kCtlCount; ++i) {
         const Ctl other = static_cast<Ctl>(i);
-        if (IsOption(other) && layout::FrameOf(other) == frame)
-            ::SendMessageW(Handle(other), BM_SETCHECK, other == option ? BST_CHECKED : BST_UNCHECKED,
-                           0);
+        if (!IsOption(other) || layout::FrameOf(other) != frame) continue;
+        const HWND h = Handle(other);
+        ::SendMessageW(h, BM_SETCHECK, other == option ? BST_CHECKED : BST_UNCHECKED, 0);
+        // The frame's one tab stop is its selected option.
+        const LONG style = ::GetWindowLongW(h, GWL_STYLE);
+        ::SetWindowLongW(h, GWL_STYLE, other == option ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
     }
 }
 
@@ -462,46 +485,42 @@ void Win32Window::ListAddFile(const std::string& item, const std::string& file_p
     ::SelectObject(dc, old);
     ::ReleaseDC(list, dc);
     list_widest_ = std::max(list_widest_, static_cast<int>(size.cx) + kRowExtraPixels * 2);
-    RunDisplayChanged();
+    display_.Changed();
 }
 
-void Win32Window::SetProgressMax(float max) {
-    progress_max_ = max;
-    RunDisplayChanged();
-}
+void Win32Window::SetProgressMax(float max) { display_.SetProgressMax(max); }
 
-void Win32Window::SetProgressMin(float min) {
-    progress_min_ = min;
-    RunDisplayChanged();
-}
+void Win32Window::SetProgressMin(float min) { display_.SetProgressMin(min); }
 
-void Win32Window::SetProgressValue(float value) {
-    progress_value_ = value;
-    RunDisplayChanged();
-}
+void Win32Window::SetProgressValue(float value) { display_.SetProgressValue(value); }
 
-// A change to the run's display: painted now when a paint is due, else by
-// the timer, whose message comes in the next yield once its time has come.
-void Win32Window::RunDisplayChanged() {
-    if (throttle_.Ask()) {
-        PaintRunDisplay();
-        return;
-    }
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(throttle_.Wait());
-    ::SetTimer(hwnd_, kPaintTimer, static_cast<UINT>(wait.count()) + 1, nullptr);
-}
-
-// Also called outside the throttle (a box, a run's start and end); those
-// paints do not hold back the next due one.
-void Win32Window::PaintRunDisplay() {
+// The timer's message comes in the next yield once its time has come.
+void Win32Window::Arm(RunDisplay::Clock::duration wait) {
     if (!hwnd_) return;
-    ::KillTimer(hwnd_, kPaintTimer);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait);
+    ::SetTimer(hwnd_, kPaintTimer, static_cast<UINT>(ms.count()) + 1, nullptr);
+}
+
+void Win32Window::Disarm() {
+    if (hwnd_) ::KillTimer(hwnd_, kPaintTimer);
+}
+
+void Win32Window::PaintStatus(const std::string& text) {
+    if (!hwnd_) return;
     const HWND status = Handle(Ctl::status_l);
-    if (TextOf(status) != status_text_) {
-        ::SetWindowTextW(status, win::Widen(status_text_).c_str());
-        ::RedrawWindow(status, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    }
-    UpdateProgress();
+    ::SetWindowTextW(status, win::Widen(text).c_str());
+    ::RedrawWindow(status, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void Win32Window::PaintProgress(int step) {
+    if (!hwnd_) return;
+    const HWND bar = Handle(Ctl::ProgressBar1);
+    ::SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(step), 0);
+    ::UpdateWindow(bar);  // what the new position changed, painted now
+}
+
+void Win32Window::FinishPaint() {
+    if (!hwnd_) return;
     const HWND list = Handle(Ctl::kekka_list);
     ::SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(list_widest_), 0);
     if (list_held_) {
@@ -512,12 +531,19 @@ void Win32Window::PaintRunDisplay() {
     }
 }
 
+// A line that names a file shows it; another line (the summary) offers the
+// run's results, as the menu does.
 void Win32Window::OnListDoubleClick() {
     const HWND list = Handle(Ctl::kekka_list);
     const LRESULT row = ::SendMessageW(list, LB_GETCARETINDEX, 0, 0);
     if (row < 0) return;
     const LRESULT n = ::SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
-    if (n <= 0 || static_cast<std::size_t>(n) > list_files_.size()) return;
+    if (n <= 0 || static_cast<std::size_t>(n) > list_files_.size()) {
+        POINT at{};
+        ::GetCursorPos(&at);
+        if (Events() && Events()->CanOpenResults()) ShowListMenu(at);
+        return;
+    }
     if (show_in_file_manager) show_in_file_manager(list_files_[static_cast<std::size_t>(n) - 1]);
 }
 
@@ -550,12 +576,44 @@ void Win32Window::OnContextMenu(HWND from, LPARAM at) {
         p = {0, 0};
         ::ClientToScreen(from, &p);
     }
+    ShowListMenu(p);
+}
+
+void Win32Window::ShowListMenu(POINT at) {
+    WindowEvents* events = Events();
+    const UINT results = (events && events->CanOpenResults()) ? MF_ENABLED : MF_GRAYED;
     const HMENU menu = ::CreatePopupMenu();
     ::AppendMenuW(menu, MF_STRING, kCopyCommand, L"コピー");
-    const BOOL chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
-                                         p.x, p.y, 0, hwnd_, nullptr);
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, MF_STRING | results, kOpenOutputCommand, L"出力フォルダを開く");
+    ::AppendMenuW(menu, MF_STRING | results, kOpenLogCommand, L"ログを開く");
+    const UINT chosen = track_menu(menu, at, hwnd_);
     ::DestroyMenu(menu);
-    if (chosen == static_cast<BOOL>(kCopyCommand)) CopySelectedLines();
+    events = Events();
+    if (chosen == kCopyCommand) {
+        CopySelectedLines();
+    } else if (events && chosen == kOpenOutputCommand) {
+        events->OnOpenOutputFolder();
+    } else if (events && chosen == kOpenLogCommand) {
+        events->OnOpenLog();
+    }
+}
+
+// The folder's tip, one line drawn by the tool tip itself: its "_" inked
+// after, where the tip drew them. (A tip wrapped over lines keeps its own.)
+LRESULT Win32Window::OnTipDraw(const NMTTCUSTOMDRAW& draw) {
+    if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYPOSTPAINT;
+    if (draw.nmcd.dwDrawStage != CDDS_POSTPAINT) return CDRF_DODEFAULT;
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    if (!::SendMessageW(tips_, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) ||
+        tool.uId != reinterpret_cast<UINT_PTR>(Handle(Ctl::in_fld_n)))
+        return CDRF_DODEFAULT;
+    const std::wstring text = win::Widen(Caption(Ctl::in_fld_n));
+    const RECT& r = draw.nmcd.rc;
+    if (win::TextWidth(draw.nmcd.hdc, text) <= r.right - r.left)
+        win::InkUnderscores(draw.nmcd.hdc, r.left, r.top, text);
+    return CDRF_DODEFAULT;
 }
 
 // A dropped folder becomes the mail folder, as if chosen in the picker.
@@ -592,15 +650,9 @@ bool Win32Window::PreTranslate(const MSG& msg) {
     return false;
 }
 
-void Win32Window::UpdateProgress() {
-    ::SendMessageW(Handle(Ctl::ProgressBar1), PBM_SETPOS,
-                   static_cast<WPARAM>(layout::ProgressStep(progress_min_, progress_max_, progress_value_)),
-                   0);
-}
-
 Answer Win32Window::MessageBox(const std::string& text, Buttons buttons, Icon icon,
                                const std::string& title) {
-    PaintRunDisplay();  // the box shows over what is current
+    display_.PaintNow();  // the box shows over what is current
     UINT type = (buttons == Buttons::YesNo ? MB_YESNO : MB_OK) | MB_DEFBUTTON1 | MB_APPLMODAL;
     if (icon == Icon::Information) type |= MB_ICONINFORMATION;
     const HWND owner = ::IsWindowVisible(hwnd_) ? hwnd_ : nullptr;
@@ -616,16 +668,13 @@ Answer Win32Window::MessageBox(const std::string& text, Buttons buttons, Icon ic
 
 std::string Win32Window::BrowseForFolder(const std::string& title,
                                          const std::string& initial_folder) {
-    PaintRunDisplay();
+    display_.PaintNow();
     return win::BrowseForFolder(hwnd_, title, initial_folder);
 }
 
 // Lets every pending message run, then returns (no waiting for new ones).
 void Win32Window::Yield() {
-    if (throttle_.Pending() && throttle_.Wait() == PaintThrottle::Clock::duration::zero()) {
-        throttle_.Painted();
-        PaintRunDisplay();
-    }
+    display_.AtYield();
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
@@ -663,7 +712,17 @@ void Win32Window::OnCommand(HWND from, int code) {
         if (code == LBN_DBLCLK) OnListDoubleClick();
         return;
     }
-    if (code != BN_CLICKED) return;
+    if (code != BN_CLICKED) return;  // also STN_CLICKED, of a caption
+    for (std::size_t i = 0; i < all_.size(); ++i) {
+        if (all_[i] != from) continue;
+        if (const std::optional<Ctl> option = layout::OptionCaptionedBy(i)) {
+            if (::IsWindowEnabled(Handle(*option))) {
+                Select(*option);
+                ::SetFocus(Handle(*option));
+            }
+            return;
+        }
+    }
     for (std::size_t i = 0; i < kCtlCount; ++i) {
         const Ctl c = static_cast<Ctl>(i);
         if (Handle(c) != from) continue;
@@ -694,7 +753,7 @@ LRESULT Win32Window::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 return reinterpret_cast<LRESULT>(field_brush_);
             }
             // Transparent labels: the window (and a frame's line) shows through.
-            ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+            ::SetTextColor(dc, ::GetSysColor(::IsWindowEnabled(from) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
             ::SetBkMode(dc, TRANSPARENT);
             return reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH));
         }
@@ -712,11 +771,16 @@ LRESULT Win32Window::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_TIMER:
             if (wp == kPaintTimer) {
-                throttle_.Painted();
-                PaintRunDisplay();
+                display_.Due();
                 return 0;
             }
             break;
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lp);
+            if (tips_ && header->hwndFrom == tips_ && header->code == NM_CUSTOMDRAW)
+                return OnTipDraw(*reinterpret_cast<const NMTTCUSTOMDRAW*>(lp));
+            break;
+        }
         case WM_DROPFILES:
             OnDropFiles(wp);
             return 0;

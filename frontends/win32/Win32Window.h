@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "form/PaintThrottle.h"
+#include "form/RunDisplay.h"
 #include "form/Window.h"
 #include "platform/win32/WinApi.h"
 
+#include <commctrl.h>
+
 namespace mervola {
 
-class Win32Window : public Window {
+class Win32Window : public Window, private RunDisplay::Painter {
 public:
     // Creates the window and its controls, hidden.
     Win32Window();
@@ -59,6 +61,8 @@ public:
 
     // What a double click on a line naming a file does with that file's path.
     bool (*show_in_file_manager)(const std::string& path);
+    // How the result list's menu is shown: the chosen command, 0 for none.
+    UINT (*track_menu)(HMENU menu, POINT at, HWND owner);
     // Copies the selected lines of kekka_list to the clipboard, one a line.
     void CopySelectedLines();
     // A key the window handles before the dialog manager: Enter on a button,
@@ -72,15 +76,20 @@ private:
     void ApplyLayout();
     void CreateFonts();
     void OnCommand(HWND from, int code);
-    void UpdateProgress();
-    void RunDisplayChanged();
-    void PaintRunDisplay();
+    // RunDisplay::Painter
+    void PaintStatus(const std::string& text) override;
+    void PaintProgress(int step) override;
+    void FinishPaint() override;
+    void Arm(RunDisplay::Clock::duration wait) override;
+    void Disarm() override;
     void DrawLabel(const DRAWITEMSTRUCT& item, bool centred);
     void DrawListLine(const DRAWITEMSTRUCT& item);
     void CreateToolTips();
     void OnDropFiles(WPARAM drop);
     void OnListDoubleClick();
     void OnContextMenu(HWND from, LPARAM at);
+    void ShowListMenu(POINT at);
+    LRESULT OnTipDraw(const NMTTCUSTOMDRAW& draw);
     bool IsTransparentLabel(HWND h) const;
     void EraseBehind(HWND h, bool now);
 
@@ -93,13 +102,11 @@ private:
     std::vector<HWND> opaque_;  // labels drawn like fields
     std::array<HWND, static_cast<std::size_t>(Ctl::ext_chk) + 1> controls_{};
     HWND tips_ = nullptr;
-    PaintThrottle throttle_;
+    RunDisplay display_{*this};
     bool list_held_ = false;   // kekka_list's redraw off until the next paint
     int list_widest_ = 0;      // pixels, for the horizontal scroll bar
     std::vector<std::string> list_files_;  // by the item data of a line, 1-based
-    std::string status_text_;
     int combo_index_ = -1;
-    float progress_min_ = 0, progress_max_ = 100, progress_value_ = 0;
     bool activated_ = false;
     bool quitting_ = false;
 };

@@ -1,12 +1,15 @@
 // The file manager of a Linux desktop: the freedesktop FileManager1 service
-// over the session bus (through dbus-send), else xdg-open on the folder.
+// over the session bus (through dbus-send), else xdg-open.
 #include "platform/System.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -66,6 +69,37 @@ bool StartDetached(const std::vector<std::string>& args) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Starts a program and waits a moment for its end: a failure it reports at
+// once (xdg-open finding nothing to open with) is false; one still running
+// then is taken as started, and reaped when it ends.
+bool StartWatched(const std::vector<std::string>& args) {
+    using namespace std::chrono_literals;
+    pid_t pid = 0;
+    if (!Spawn(args, pid)) return false;
+    const auto until = std::chrono::steady_clock::now() + 1500ms;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (ended < 0) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    std::thread([pid] {
+        int ignored = 0;
+        while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+// Asks the file manager over the bus; true when one took the request.
+bool AskFileManager(const std::string& method, const std::string& path) {
+    return RunToEnd({"dbus-send", "--session", "--print-reply=literal", "--reply-timeout=3000",
+                     "--dest=org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                     "org.freedesktop.FileManager1." + method, "array:string:" + FileUri(path),
+                     "string:"});
+}
+
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -76,12 +110,14 @@ std::string FolderOf(const std::string& path) {
 
 bool ShowInFileManager(const std::string& path) {
     // The reply tells whether a file manager took the request.
-    if (RunToEnd({"dbus-send", "--session", "--print-reply=literal", "--reply-timeout=3000",
-                  "--dest=org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                  "org.freedesktop.FileManager1.ShowItems", "array:string:" + FileUri(path),
-                  "string:"}))
-        return true;
+    if (AskFileManager("ShowItems", path)) return true;
     return StartDetached({"xdg-open", FolderOf(path)});
 }
+
+bool OpenFolder(const std::string& folder) {
+    return AskFileManager("ShowFolders", folder) || StartWatched({"xdg-open", folder});
+}
+
+bool OpenFile(const std::string& file) { return StartWatched({"xdg-open", file}); }
 
 }  // namespace mervola::sys

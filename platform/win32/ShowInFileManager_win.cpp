@@ -12,10 +12,25 @@
 
 namespace mervola::sys {
 
-bool ShowInFileManager(const std::string& path) {
+namespace {
+
+std::wstring WindowsPath(const std::string& path) {
     std::wstring wide = win::Widen(path);
     for (wchar_t& ch : wide)
         if (ch == L'/') ch = L'\\';
+    return wide;
+}
+
+bool ShellOpen(const std::string& path) {
+    const auto opened = reinterpret_cast<INT_PTR>(::ShellExecuteW(
+        nullptr, L"open", WindowsPath(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    return opened > 32;
+}
+
+}  // namespace
+
+bool ShowInFileManager(const std::string& path) {
+    const std::wstring wide = WindowsPath(path);
     PIDLIST_ABSOLUTE item = nullptr;
     if (SUCCEEDED(::SHParseDisplayName(wide.c_str(), nullptr, &item, 0, nullptr))) {
         const HRESULT shown = ::SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
@@ -27,5 +42,9 @@ bool ShowInFileManager(const std::string& path) {
         ::ShellExecuteW(nullptr, L"open", L"explorer.exe", args.c_str(), nullptr, SW_SHOWNORMAL));
     return started > 32;
 }
+
+bool OpenFolder(const std::string& folder) { return ShellOpen(folder); }
+
+bool OpenFile(const std::string& file) { return ShellOpen(file); }
 
 }  // namespace mervola::sys

@@ -17,6 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QThread>
+#include <QTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -189,7 +192,7 @@ private slots:
     void layoutIsBuiltFromTheForm();
     void japaneseTextUsesAJapaneseFont();
     void labelTextsFitTheirBoxes();
-    void optionsAreSelectedByTheirButtonsOnly();
+    void optionsAreSelectedByTheirButtonsAndCaptions();
     void progressAcceptsValuesBeyondItsRange();
     void messageBoxesShowTextsButtonsIconsAndTitles();
     void firstStartShowsSettingsBoxThenWindowThenWarningOnce();
@@ -208,6 +211,7 @@ private slots:
     void keyboardReachesEveryControlInOrder();
     void extendedModeCheckBox();
     void fileManagerIsAskedOverTheBusThenFolderOpened();
+    void resultsAreOpenedFromTheListOrSaidWhyNot();
 };
 
 void QtWindowTest::layoutIsBuiltFromTheForm() {
@@ -250,7 +254,9 @@ void QtWindowTest::layoutIsBuiltFromTheForm() {
             case layout::Kind::CenteredLabel: {
                 auto* label = qobject_cast<QLabel*>(w);
                 QVERIFY2(label, c.name);
-                QCOMPARE(label->text(), QString::fromUtf8(c.caption));
+                // On Linux the mail folder starts at the home folder.
+                QCOMPARE(label->text(), c.ctl == Ctl::in_fld_n ? QDir::toNativeSeparators(QDir::homePath())
+                                                               : QString::fromUtf8(c.caption));
                 const bool opaque = c.kind == layout::Kind::OpaqueLabel;
                 QCOMPARE(label->autoFillBackground(), opaque);
                 if (opaque) {
@@ -356,13 +362,26 @@ void QtWindowTest::labelTextsFitTheirBoxes() {
     QVERIFY(s.Named<QLabel>("comment_l")->wordWrap());
 }
 
-void QtWindowTest::optionsAreSelectedByTheirButtonsOnly() {
+void QtWindowTest::optionsAreSelectedByTheirButtonsAndCaptions() {
     Session s;
     s.ui.Form()->show();
-    // The label beside an option carries its text but does not select it.
-    QTest::mouseClick(s.Named("txt_l"), Qt::LeftButton);
-    QVERIFY(s.ui.Selected(Ctl::eml_o));
-    QVERIFY(!s.ui.Selected(Ctl::txt_o));
+    // The label beside an option carries its text and selects it.
+    const struct {
+        const char* caption;
+        Ctl option, other;
+    } captions[] = {{"txt_l", Ctl::txt_o, Ctl::eml_o}, {"tm_l", Ctl::tm_o, Ctl::mt_o},
+                    {"s70_l", Ctl::s70_o, Ctl::s50_o}, {"s0_l", Ctl::s0_o, Ctl::s70_o}};
+    for (const auto& c : captions) {
+        QTest::mouseClick(s.Named(c.caption), Qt::LeftButton);
+        QVERIFY2(s.ui.Selected(c.option), c.caption);
+        QVERIFY2(!s.ui.Selected(c.other), c.caption);
+    }
+    // The labels outside a frame select nothing.
+    QTest::mouseClick(s.Named("atr_l"), Qt::LeftButton);
+    QVERIFY(s.ui.Selected(Ctl::txt_o));
+    s.ui.Select(Ctl::eml_o);
+    s.ui.Select(Ctl::mt_o);
+    s.ui.Select(Ctl::s50_o);
 
     ClickOption(s.W<QRadioButton>(Ctl::txt_o));
     QVERIFY(s.ui.Selected(Ctl::txt_o));
@@ -379,6 +398,7 @@ void QtWindowTest::optionsAreSelectedByTheirButtonsOnly() {
     // A disabled frame keeps its options from the user.
     s.ui.SetEnabled(Ctl::atr_fr, false);
     ClickOption(s.W<QRadioButton>(Ctl::alm_o));
+    QTest::mouseClick(s.Named("alm_l"), Qt::LeftButton);
     QVERIFY(s.ui.Selected(Ctl::txt_o));
     QVERIFY(!s.ui.Enabled(Ctl::atr_fr));
     s.ui.SetEnabled(Ctl::atr_fr, true);
@@ -459,8 +479,8 @@ void QtWindowTest::firstStartShowsSettingsBoxThenWindowThenWarningOnce() {
     QCOMPARE(s.boxes.seen[1].title, QStringLiteral("Mervola"));
     QCOMPARE(s.boxes.seen[1].icon, QMessageBox::NoIcon);
 
-    // The window's initial values.
-    QCOMPARE(s.ui.Caption(Ctl::in_fld_n), std::string("c:\\"));
+    // The window's initial values; the mail folder is the home folder.
+    QCOMPARE(s.ui.Caption(Ctl::in_fld_n), QDir::homePath().toStdString());
     QVERIFY(s.ui.Selected(Ctl::eml_o));
     QVERIFY(s.ui.Selected(Ctl::mt_o));
     QVERIFY(s.ui.Selected(Ctl::s50_o));
@@ -625,10 +645,14 @@ void QtWindowTest::closeIsRefusedDuringARunAndAcceptedAfter() {
 
     // Queued together: the click starts the run, and the window manager's
     // close request waits for the first yield.
+    // The close asks the run to stop, as 中止 does; No goes on.
+    s.boxes.answers = {Answer::No};
     PostClick(s.W(Ctl::start_b));
     QCoreApplication::postEvent(s.ui.Form()->windowHandle(), new QCloseEvent);
     QVERIFY(QTest::qWaitFor([&] { return s.f.last_run.outcome != RunOutcome::None; }, 10000));
     QCOMPARE(s.f.last_run.outcome, RunOutcome::Completed);
+    QVERIFY(s.boxes.Texts().contains(kStopQuestion));
+    QCOMPARE(s.boxes.unexpected, 0);
     QCOMPARE(s.boxes.Texts().last(), kCompleted);
     QVERIFY(s.ui.Form()->isVisible());
     QVERIFY(!s.ui.QuitRequested());
@@ -771,8 +795,13 @@ void QtWindowTest::runDisplayIsPaintedAtMostThirtyTimesASecond() {
     for (Ctl c : {Ctl::eml_o, Ctl::mt_o, Ctl::s0_o}) s.ui.Select(c);
     s.W<QComboBox>(Ctl::rep_lebel_cb)->setCurrentIndex(2);
     int status_paints = 0, bar_paints = 0, list_paints = 0;
+    auto* bar = s.W<QProgressBar>(Ctl::ProgressBar1);
+    std::set<int> bar_values_painted;
     PaintWatcher a(s.W(Ctl::status_l), [&] { ++status_paints; });
-    PaintWatcher b(s.W(Ctl::ProgressBar1), [&] { ++bar_paints; });
+    PaintWatcher b(bar, [&] {
+        ++bar_paints;
+        bar_values_painted.insert(bar->value());
+    });
     PaintWatcher c(s.W<QListWidget>(Ctl::kekka_list)->viewport(), [&] { ++list_paints; });
     QElapsedTimer clock;
     clock.start();
@@ -784,6 +813,16 @@ void QtWindowTest::runDisplayIsPaintedAtMostThirtyTimesASecond() {
     QVERIFY2(status_paints <= allowed, qPrintable(QString("%1 in %2 ms").arg(status_paints).arg(ms)));
     QVERIFY2(bar_paints <= allowed, qPrintable(QString("%1 in %2 ms").arg(bar_paints).arg(ms)));
     QVERIFY2(list_paints <= allowed, qPrintable(QString("%1 in %2 ms").arg(list_paints).arg(ms)));
+    // A due change of the bar is painted at once, however small: the bar by
+    // itself skips a change of less than a chunk since its last paint, and
+    // status_l, which overlaps its top row, paints that row often enough
+    // that over many small mails the bar's body never moved.
+    s.ui.SetProgressMax(float(layout::kProgressSteps));
+    for (int value : {1, 2}) {
+        QThread::msleep(40);
+        s.ui.SetProgressValue(float(value));
+    }
+    QVERIFY(bar_values_painted.count(2));
     // The end shows everything.
     QVERIFY(ListItems(s).size() > 200);  // level 2 lists the first 100 mails' lines
     QCOMPARE(s.W<QLabel>(Ctl::status_l)->text(), QStringLiteral("完了"));
@@ -879,7 +918,6 @@ void QtWindowTest::resultListScrollsCopiesAndShowsFiles() {
     QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
     const QString both = QStringLiteral("short\na.eml(0000005)->[photo.jpg]->ok!");
     QCOMPARE(QGuiApplication::clipboard()->text(), both);
-    QCOMPARE(list->contextMenuPolicy(), Qt::ActionsContextMenu);
     QAction* copy = nullptr;
     for (QAction* a : list->actions())
         if (a->text() == QStringLiteral("コピー")) copy = a;
@@ -952,6 +990,13 @@ void QtWindowTest::keyboardReachesEveryControlInOrder() {
     }
     for (const char* name : {"in_fld_b", "rep_lebel_cb", "ext_chk", "start_b", "end_b", "kekka_list"})
         QVERIFY2(std::find(order.begin(), order.end(), name) != order.end(), name);
+    // Tab into a frame lands on its selected option, whichever it is.
+    for (Ctl selected : {Ctl::s50_o, Ctl::s70_o, Ctl::s0_o}) {
+        s.ui.Select(selected);
+        s.W(Ctl::rep_lebel_cb)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(QApplication::focusWidget() == s.W(selected), layout::Find(selected).name);
+    }
     // A frame's options are reached through its selected one.
     for (Ctl frame_option : {Ctl::eml_o, Ctl::mt_o, Ctl::s50_o}) {
         s.ui.Select(frame_option);
@@ -1038,6 +1083,95 @@ void QtWindowTest::fileManagerIsAskedOverTheBusThenFolderOpened() {
             QCOMPARE(read("open.txt"), c.expected_open);
         }
     }
+}
+
+namespace {
+
+std::vector<std::string> opened;  // what the desktop was asked to open
+bool desktop_opens = true;
+bool RecordOpen(const std::string& path) {
+    opened.push_back(path);
+    return desktop_opens;
+}
+
+// Chooses the entry of the context menu that comes up next; returns
+// whether the entry was there and could be chosen.
+void ChooseInNextMenu(const char* entry, bool* chosen, int tries = 200) {
+    QTimer::singleShot(10, [entry, chosen, tries] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            if (tries > 0) ChooseInNextMenu(entry, chosen, tries - 1);
+            return;
+        }
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QLatin1String(entry) && a->isEnabled()) {
+                *chosen = true;
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        menu->close();
+    });
+}
+
+}  // namespace
+
+void QtWindowTest::resultsAreOpenedFromTheListOrSaidWhyNot() {
+    TempDir mails;
+    mails.Write("a.eml", Mail({{"one.txt", "1"}}));
+    Session s;
+    QVERIFY(Start(s));
+    s.f.open_folder = &RecordOpen;
+    s.f.open_file = &RecordOpen;
+    opened.clear();
+    desktop_opens = true;
+    auto* list = s.W<QListWidget>(Ctl::kekka_list);
+    const auto menu_at = [&](const QPoint& p) {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, p, list->viewport()->mapToGlobal(p));
+        QCoreApplication::sendEvent(list->viewport(), &e);
+    };
+
+    // Before a run there is nothing to open.
+    bool chosen = false;
+    ChooseInNextMenu("open_output", &chosen);
+    menu_at({5, 5});
+    QVERIFY(!chosen);
+
+    s.ui.SetCaption(Ctl::in_fld_n, mails.Path());
+    s.ui.SetComboIndex(1);
+    QTest::mouseClick(s.W(Ctl::start_b), Qt::LeftButton);
+    QCOMPARE(s.f.last_run.outcome, RunOutcome::Completed);
+    QCOMPARE(ListItems(s), QStringList({QStringLiteral("対象ファイル1個から1個のファイルを抽出しました")}));
+    const std::string out = mails.Join("outemlMT");
+    std::string log;
+    for (const std::string& n : mails.Names())
+        if (n.rfind("抽出結果", 0) == 0) log = mails.Join(n);
+
+    // The summary line's double click offers the same entries as the menu.
+    QListWidgetItem* summary = list->item(0);
+    const QPoint on_summary = list->visualItemRect(summary).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, on_summary);
+    ChooseInNextMenu("open_output", &chosen);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, on_summary);
+    QVERIFY(chosen);
+    chosen = false;
+    ChooseInNextMenu("open_log", &chosen);
+    menu_at(list->visualItemRect(summary).center());
+    QVERIFY(chosen);
+    QCOMPARE(opened, (std::vector<std::string>{out, log}));
+
+    // A desktop that cannot open them: a box says so, with the path.
+    desktop_opens = false;
+    const qsizetype boxes = s.boxes.Texts().size();
+    for (const char* entry : {"open_output", "open_log"}) {
+        chosen = false;
+        ChooseInNextMenu(entry, &chosen);
+        menu_at({5, 5});
+        QVERIFY2(chosen, entry);
+    }
+    QCOMPARE(s.boxes.Texts().mid(boxes),
+             QStringList({QStringLiteral("出力フォルダを開けません。\n") + Text(out),
+                          QStringLiteral("ログを開けません。\n") + Text(log)}));
 }
 
 }  // namespace mervola::test

@@ -32,7 +32,6 @@ public:
         answers.pop_front();
         return a;
     }
-    void ClearList() override { list.clear(), list_files.clear(); }
     void AddListLine(const std::string& line) override { AddListLineForFile(line, ""); }
     void AddListLineForFile(const std::string& line, const std::string& path) override {
         list.push_back(line);
@@ -43,15 +42,15 @@ public:
     }
     void SetProgressRange(std::int64_t max) override { progress_max = max; }
     void ShowProgress(std::int64_t value) override { progress = value; }
-    void ShowRunning(bool) override {}
-    void EnableStart(bool) override {}
-    void LockSettings(bool) override {}
     void Yield() override {
         ++yields;
         if (stop_after_yields != 0 && yields == stop_after_yields) stop_ = true;
     }
-    bool StopRequested() override { return stop_; }
-    void ClearStopRequest() override { stop_ = false; }
+    bool TakeStopRequest() override {
+        const bool requested = stop_;
+        stop_ = false;
+        return requested;
+    }
 
 private:
     bool stop_ = false;

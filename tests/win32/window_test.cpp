@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -22,6 +23,7 @@
 #include "platform/System.h"
 #include "platform/win32/WinText.h"
 #include "frontends/win32/BrowseForFolder.h"
+#include "frontends/win32/OwnText.h"
 #include "frontends/win32/Win32Window.h"
 #include "form/FormSettings.h"
 #include "tests/support/TempDir.h"
@@ -187,17 +189,17 @@ TEST_F(Win32WindowTest, ControlsStandAtTheirTwipsInTheScreensDpiWithTheFormsFont
     }
 }
 
-TEST_F(Win32WindowTest, OptionsFollowClicksOnTheButtonsButNotOnTheirLabels) {
+TEST_F(Win32WindowTest, OptionsFollowClicksOnTheButtons) {
     Program p(false);
     ::SendMessageW(p.H(Ctl::s70_o), BM_CLICK, 0, 0);
     EXPECT_TRUE(p.window.Selected(Ctl::s70_o));
     EXPECT_FALSE(p.window.Selected(Ctl::s50_o));
     EXPECT_TRUE(p.window.Selected(Ctl::eml_o));  // another frame keeps its choice
-    // s0_l, the label of s0_o: a static text, not a button
+    // A label outside the frames selects nothing.
     for (std::size_t i = 0; i < layout::kControls.size(); ++i)
-        if (std::string(layout::kControls[i].name) == "s0_l")
+        if (std::string(layout::kControls[i].name) == "fchk_l")
             ::SendMessageW(p.window.HandleAt(i), WM_LBUTTONDOWN, 0, 0);
-    EXPECT_FALSE(p.window.Selected(Ctl::s0_o));
+    EXPECT_TRUE(p.window.Selected(Ctl::s70_o));
 }
 
 TEST_F(Win32WindowTest, TypedTextInTheComboSelectsNoEntry) {
@@ -607,6 +609,259 @@ TEST_F(Win32WindowTest, KeyboardReachesEveryControlInOrderEnterPressesEscapeSays
     p.watcher.Answer({BoxWatcher::kEscapeKey});
     EXPECT_EQ(p.window.MessageBox("処理を中断しますか", Buttons::YesNo, Icon::None, kAppTitle),
               Answer::No);
+}
+
+namespace {
+
+// The rows where a control's pixels differ between its text with "_" and the
+// same text with blanks there: the underscores' ink. set gives the control its text.
+std::pair<int, int> UnderscoreRows(HWND control, const std::function<void(const std::string&)>& set,
+                                   const std::string& text, int& height) {
+    int w = 0;
+    set(text);
+    const auto with = Pixels(control, w, height);
+    std::string blank = text;
+    std::replace(blank.begin(), blank.end(), '_', ' ');
+    set(blank);
+    const auto without = Pixels(control, w, height);
+    set(text);
+    return DifferingRows(with, without, w);
+}
+
+void RedrawAll(const Program& p) {
+    ::RedrawWindow(p.window.Handle(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+}  // namespace
+
+// At 96 dpi the form's gothic draws "_" with no ink of its own: every place
+// that shows one is checked in pixels there.
+TEST_F(Win32WindowTest, UnderscoresShowAt96DpiInTheFolderItsTipAndTheLabelsAfterARun) {
+    Program p;
+    ASSERT_EQ(p.window.Dpi(), 96) << "the Wine prefix is not at 96 dpi";
+    int h = 0;
+
+    // The folder label.
+    const HWND folder = p.H(Ctl::in_fld_n);
+    const auto set_folder = [&](const std::string& t) {
+        p.window.SetCaption(Ctl::in_fld_n, t);
+        ::UpdateWindow(folder);
+    };
+    const auto folder_rows = UnderscoreRows(folder, set_folder, "C:\\mail\\a_b_c", h);
+    ASSERT_GE(folder_rows.first, 0) << "no underscore in the folder";
+    EXPECT_LT(folder_rows.second, h);
+
+    // Its tip, shown as the pointer rests on the folder.
+    const HWND tips = p.window.ToolTips();
+    const auto set_tip = [&](const std::string& t) {
+        set_folder(t);
+        ::SendMessageW(tips, TTM_POP, 0, 0);
+        RECT r;
+        ::GetWindowRect(folder, &r);
+        ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        ::PostMessageW(folder, WM_MOUSEMOVE, 0, MAKELPARAM(10, 5));
+        ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(tips) != FALSE; }, 5000)) << "no tip";
+        PumpUntil([] { return false; }, 100);
+        ::UpdateWindow(tips);
+    };
+    const auto tip_rows = UnderscoreRows(tips, set_tip, "C:\\mail\\a_b_c", h);
+    EXPECT_GE(tip_rows.first, 0) << "no underscore in the tip";
+    ::SendMessageW(tips, TTM_POP, 0, 0);
+
+    // A naming-rule label before and after a run (its frame locked, then not).
+    const HWND rule = Named(p.window, "mt_l");
+    const std::string rule_text = Text(rule);
+    const auto set_rule = [&](const std::string& t) {
+        ::SetWindowTextW(rule, win::Widen(t).c_str());
+        RedrawAll(p);
+    };
+    ASSERT_GE(UnderscoreRows(rule, set_rule, rule_text, h).first, 0) << "no underscore before a run";
+    test::TempDir dir;
+    dir.Write("a.eml", MailWithAttachment());
+    p.window.SetCaption(Ctl::in_fld_n, dir.Path());
+    p.Click(Ctl::start_b);
+    ASSERT_TRUE(PumpUntil([&] { return p.form.last_run.outcome != RunOutcome::None; }, 60000));
+    PumpUntil([] { return false; }, 200);
+    int w = 0;
+    const auto after = Pixels(rule, w, h);
+    set_rule(rule_text);
+    EXPECT_EQ(after, Pixels(rule, w, h)) << "the label after the run differs from its own drawing";
+    std::string blank = rule_text;
+    std::replace(blank.begin(), blank.end(), '_', ' ');
+    set_rule(blank);
+    EXPECT_GE(DifferingRows(after, Pixels(rule, w, h), w).first, 0) << "no underscore after a run";
+    set_rule(rule_text);
+}
+
+TEST_F(Win32WindowTest, ALongFolderIsElidedInTheMiddle) {
+    Program p;
+    const HWND folder = p.H(Ctl::in_fld_n);
+    const HDC dc = ::GetDC(folder);
+    const HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(folder, WM_GETFONT, 0, 0)));
+    RECT r;
+    ::GetClientRect(folder, &r);
+    const std::wstring long_path =
+        L"C:\\Users\\user\\メール\\2024年\\取引先\\株式会社サンプル\\受信トレイ\\添付の保管場所\\最後";
+    const std::wstring shown = win::ElidedInTheMiddle(dc, long_path, r.right);
+    EXPECT_LE(win::TextWidth(dc, shown), r.right);
+    const std::size_t dots = shown.find(L'\u2026');
+    ASSERT_NE(dots, std::wstring::npos);
+    EXPECT_EQ(long_path.substr(0, dots), shown.substr(0, dots));  // the start, and the end
+    const std::wstring tail = shown.substr(dots + 1);
+    EXPECT_EQ(long_path.substr(long_path.size() - tail.size()), tail);
+    EXPECT_GT(dots, 3u);
+    EXPECT_GT(tail.size(), 3u);
+    EXPECT_EQ(win::ElidedInTheMiddle(dc, L"C:\\mail", r.right), L"C:\\mail");
+    ::SelectObject(dc, old);
+    ::ReleaseDC(folder, dc);
+    // The label shows its start and its end: ink in its first and last sixths.
+    p.window.SetCaption(Ctl::in_fld_n, win::Narrow(long_path));
+    ::UpdateWindow(folder);
+    int w = 0, h = 0;
+    const auto pixels = Pixels(folder, w, h);
+    const COLORREF field = ::GetSysColor(COLOR_WINDOW);
+    const auto ink_between = [&](int from, int to) {
+        for (int y = 0; y < h; ++y)
+            for (int x = from; x < to; ++x)
+                if (pixels[static_cast<std::size_t>(y * w + x)] != field) return true;
+        return false;
+    };
+    EXPECT_TRUE(ink_between(0, w / 6));
+    EXPECT_TRUE(ink_between(w - w / 6, w));
+    EXPECT_EQ(p.window.Caption(Ctl::in_fld_n), win::Narrow(long_path));
+}
+
+TEST_F(Win32WindowTest, OptionsAreSelectedByTheirCaptionsGreyedWhenLockedAndTabbedToWhenSelected) {
+    Program p;
+    const auto click = [](HWND h) {
+        ::SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        ::SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    };
+    const struct {
+        const char* caption;
+        Ctl option, other;
+    } captions[] = {{"txt_l", Ctl::txt_o, Ctl::eml_o}, {"tm_l", Ctl::tm_o, Ctl::mt_o},
+                    {"s70_l", Ctl::s70_o, Ctl::s50_o}, {"s0_l", Ctl::s0_o, Ctl::s70_o}};
+    for (const auto& c : captions) {
+        click(Named(p.window, c.caption));
+        EXPECT_TRUE(p.window.Selected(c.option)) << c.caption;
+        EXPECT_FALSE(p.window.Selected(c.other)) << c.caption;
+    }
+
+    // Locked, the captions are grey as their buttons, and a click selects nothing.
+    const HWND caption = Named(p.window, "alm_l");
+    int w = 0, h = 0;
+    RedrawAll(p);
+    const auto enabled = Pixels(caption, w, h);
+    const COLORREF text = ::GetSysColor(COLOR_BTNTEXT);
+    EXPECT_NE(std::find(enabled.begin(), enabled.end(), text), enabled.end());
+    p.window.SetEnabled(Ctl::atr_fr, false);
+    PumpUntil([] { return false; }, 100);
+    const auto locked = Pixels(caption, w, h);
+    EXPECT_EQ(std::find(locked.begin(), locked.end(), text), locked.end()) << "black while locked";
+    EXPECT_NE(enabled, locked);
+    click(caption);
+    EXPECT_TRUE(p.window.Selected(Ctl::txt_o));
+    p.window.SetEnabled(Ctl::atr_fr, true);
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(Pixels(caption, w, h), enabled);
+
+    // Tab into the size-check frame lands on its selected option.
+    ::SetForegroundWindow(p.window.Handle());
+    for (Ctl selected : {Ctl::s50_o, Ctl::s70_o, Ctl::s0_o}) {
+        p.window.Select(selected);
+        ::SetFocus(p.H(Ctl::rep_lebel_cb));
+        ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+        p.window.Yield();
+        EXPECT_EQ(::GetFocus(), p.H(selected)) << layout::Find(selected).name;
+    }
+}
+
+namespace {
+
+// The result list's menu as the user sees it, and the entry to choose.
+struct MenuSeen {
+    std::vector<std::string> entries;  // "-" for a separator, "(grey)" after a greyed one
+};
+MenuSeen menu_seen;
+std::string menu_choice;  // the entry chosen, "" for none
+UINT ChooseFromMenu(HMENU menu, POINT, HWND) {
+    menu_seen = {};
+    UINT chosen = 0;
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        wchar_t text[64] = {};
+        ::GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+        const UINT state = ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        const bool separator = (state & MF_SEPARATOR) != 0;
+        std::string entry = separator ? "-" : win::Narrow(text);
+        const bool grey = !separator && (state & MF_GRAYED) != 0;
+        if (entry == menu_choice && !grey) chosen = ::GetMenuItemID(menu, i);
+        menu_seen.entries.push_back(entry + (grey ? "(grey)" : ""));
+    }
+    return chosen;
+}
+
+std::vector<std::string> opened;
+bool desktop_opens = true;
+bool RecordOpen(const std::string& path) {
+    opened.push_back(path);
+    return desktop_opens;
+}
+
+}  // namespace
+
+TEST_F(Win32WindowTest, ResultsAreOpenedFromTheListOrSaidWhyNot) {
+    Program p;
+    p.window.track_menu = ChooseFromMenu;
+    p.form.open_folder = RecordOpen;
+    p.form.open_file = RecordOpen;
+    opened.clear();
+    desktop_opens = true;
+    const HWND list = p.H(Ctl::kekka_list);
+    const auto menu_at_corner = [&](const char* choice) {
+        menu_choice = choice;
+        ::SendMessageW(p.window.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), -1);
+    };
+    menu_at_corner("出力フォルダを開く");
+    EXPECT_EQ(menu_seen.entries, (std::vector<std::string>{"コピー", "-", "出力フォルダを開く(grey)",
+                                                           "ログを開く(grey)"}));
+    EXPECT_TRUE(opened.empty());
+
+    test::TempDir dir;
+    dir.Write("a.eml", MailWithAttachment());
+    p.window.SetCaption(Ctl::in_fld_n, dir.Path());
+    p.Click(Ctl::start_b);
+    ASSERT_TRUE(PumpUntil([&] { return p.form.last_run.outcome != RunOutcome::None; }, 60000));
+    ASSERT_EQ(ListItems(list), std::vector<std::string>{"対象ファイル1個から1個のファイルを抽出しました"});
+    const std::string out = dir.Join("outemlMT");
+    std::string log;
+    for (const std::string& n : dir.Names())
+        if (n.rfind("抽出結果", 0) == 0) log = dir.Join(n);
+
+    // A double click on the summary line offers the same entries.
+    menu_choice = "出力フォルダを開く";
+    RECT item;
+    ::SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+    const LPARAM at = MAKELPARAM(item.left + 5, (item.top + item.bottom) / 2);
+    ::SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(list, WM_LBUTTONUP, 0, at);
+    ::SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    ::SendMessageW(list, WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(menu_seen.entries,
+              (std::vector<std::string>{"コピー", "-", "出力フォルダを開く", "ログを開く"}));
+    menu_at_corner("ログを開く");
+    EXPECT_EQ(opened, (std::vector<std::string>{out, log}));
+
+    // A desktop that cannot open them: a box says so, with the path.
+    desktop_opens = false;
+    for (const char* entry : {"出力フォルダを開く", "ログを開く"}) {
+        const std::size_t before = p.watcher.Seen().size();
+        menu_at_corner(entry);
+        ASSERT_TRUE(PumpUntil([&] { return p.watcher.Seen().size() == before + 1; })) << entry;
+    }
+    EXPECT_TRUE(HasBox(p.watcher, "出力フォルダを開けません。\r" + out));
+    EXPECT_TRUE(HasBox(p.watcher, "ログを開けません。\r" + log));
 }
 
 TEST(Win32Shell, ItemListIsFreedByOrdinal195) {
