@@ -32,7 +32,8 @@ inline constexpr ReportCode kRun = 99;
 // run with any such line says so in its exit status.
 inline bool IsErrorCode(ReportCode c) {
     return c == code::kBodyUnterminated || c == code::kAbnormalChar ||
-           c == code::kNameExhausted || c == code::kBoundaryOverflow || c == code::kUnexpected;
+           c == code::kNameExhausted || c == code::kBoundaryOverflow ||
+           c == code::kTnefDamaged || c == code::kUnexpected;
 }
 
 }  // namespace mervola

@@ -18,7 +18,7 @@ struct RunResult {
     RunOutcome outcome = RunOutcome::None;
     std::int64_t mail_count = 0;
     std::int64_t extract_count = 0;
-    // Log lines with an error code (25, 31, 32, 33, 42), whatever their source.
+    // Log lines with an error code (25, 31, 32, 33, 34, 42), whatever their source.
     std::int64_t error_lines = 0;
 };
 

@@ -251,6 +251,15 @@ TEST_F(Cli, AnyErrorLineOfTheLogIsExitStatus3) {
             EXPECT_NE(log.find(std::string(c.line) + "\r\n"), std::string::npos) << log;
         }
     }
+    // A winmail.dat that is no TNEF stream is kept, and its line counts as an error.
+    test::TempDir dir;
+    dir.Write("a.eml", test::CrLf({"Content-Type: multipart/mixed; boundary=b0", "", "--b0",
+                                   "Content-Type: application/ms-tnef; name=winmail.dat",
+                                   "Content-Transfer-Encoding: base64", "", "QUJDRA==", "--b0--"}));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunCli({"--check", "0", "--report", "2", "--extended", dir.Path()}), kExitErrorLines);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("not found TNEF signature!"), std::string::npos);
+    EXPECT_EQ(dir.Read("outemlMT/a_winmail.dat"), "ABCD");
 }
 
 #ifndef _WIN32

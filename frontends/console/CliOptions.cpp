@@ -20,7 +20,7 @@ const char* const kCliUsage =
     "  0 完了 / completed   1 開始できない（フォルダがない等）・書き込めない\n"
     "    / not started (no such folder, ...), output or log not written\n"
     "  2 使い方の誤り（誤りを 1 行で表示）/ bad usage (one line says what is wrong)\n"
-    "  3 完了、ただしログにエラーの行あり (25, 31, 32, 33, 42)\n"
+    "  3 完了、ただしログにエラーの行あり (25, 31, 32, 33, 34, 42)\n"
     "    / completed, but a log line carries an error code\n"
     "  130 中断 / stopped (Ctrl+C, SIGTERM, SIGHUP)\n";
 
