@@ -9,6 +9,7 @@
 #include "codec/B64Table.h"
 #include "codec/Base64Blocks.h"
 #include "codec/Base64Decoder.h"
+#include "mail/Base64DataLines.h"
 #include "platform/Codepage.h"
 #include "platform/Failure.h"
 #include "text/Cp932Bytes.h"
@@ -60,48 +61,13 @@ LineEnd DecodeLine(std::string_view bytes, Base64State& g, PartFile& out) {
     }
 }
 
-// The common body lines, found and decoded in one pass over the reader's
-// block straight into the file's buffer: whole groups of data characters up
-// to a CR or LF (neither is a data character, so the decoder's own test finds
-// each line's end), as many such lines as the block and the room hold. Such a
-// line holds no "-" and so no delimiter, and it is not empty. False, with
-// nothing taken and nothing written, when the next line is not one of them;
-// it is then read as a line.
+// The common body lines, decoded in one pass straight into the file's buffer.
 bool TakeDataLines(MailReader& mail, std::int64_t& line_no, PartFile& out) {
-    constexpr std::size_t kRoom = PartFile::kMaxRoom - kBase64BlockSlack;
-    const std::string_view rest = mail.BlockRest();
-    const auto* p = reinterpret_cast<const unsigned char*>(rest.data());
-    const std::size_t size = rest.size();
-    auto* w = reinterpret_cast<unsigned char*>(out.Room(PartFile::kMaxRoom));
-    std::size_t pos = 0;       // where the next line begins
-    std::size_t decoded = 0;   // bytes of the whole lines taken so far
-    std::size_t lines = 0;
-    std::size_t last = 0;      // where the last whole line begins
-    std::size_t last_size = 0;
-    for (;;) {
-        const std::size_t groups = std::min((size - pos) / 4, (kRoom - decoded) / 3);
-        if (groups == 0) break;
-        const std::size_t k = DecodeBase64Groups(p + pos, groups, size - pos, w + decoded);
-        const std::size_t end = pos + 4 * k;
-        if (k == 0 || end >= size || (p[end] != '\r' && p[end] != '\n')) break;
-        last = pos;
-        last_size = 4 * k;
-        decoded += 3 * k;
-        ++lines;
-        // The next line begins after this one's line end; a CR at the end of
-        // the block is left to the reader, which knows whether a LF follows.
-        pos = end + 1;
-        if (p[end] == '\r') {
-            if (pos == size) break;
-            if (p[pos] == '\n') ++pos;
-        }
-    }
-    out.Filled(decoded);
-    if (lines == 0) return false;
-    // The block stays as it is: the room holds its lines decoded.
-    mail.TakeAsciiLines(last, last_size);
-    line_no += static_cast<std::int64_t>(lines);
-    return true;
+    auto* room = reinterpret_cast<unsigned char*>(out.Room(PartFile::kMaxRoom));
+    const Base64DataLines taken = TakeBase64DataLines(mail, room, PartFile::kMaxRoom);
+    out.Filled(taken.decoded);
+    line_no += static_cast<std::int64_t>(taken.lines);
+    return taken.lines > 0;
 }
 
 // A line of whole data groups is decoded from the reader's bytes without

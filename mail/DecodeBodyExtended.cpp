@@ -4,10 +4,18 @@
 
 #include "codec/Base64Blocks.h"
 #include "codec/Base64Decoder.h"
+#include "mail/Base64DataLines.h"
 #include "mail/BodyLines.h"
 #include "mail/OutputBuffer.h"
 
 namespace mervola {
+
+namespace {
+
+// Less spare room than this in the gathered bytes, and the bulk pass takes a whole room.
+constexpr std::size_t kMinBulkRoom = 1024;
+
+}  // namespace
 
 std::string SkippedNote(std::size_t skipped) {
     return skipped == 0 ? std::string() : "(skipped " + std::to_string(skipped) + " chr)";
@@ -19,7 +27,17 @@ BodyEnding DecodeBase64Extended(ScanContext& ctx, PartFile& out, const std::stri
     Base64State group;
     std::size_t skipped = 0;
     BodyChunk chunk;
+    bool line_start = true;
     for (;;) {
+        // Runs of clean data lines in one pass; the lines around them one by one.
+        if (line_start && group.pos == 0 && !ctx.body_line_pending && !ctx.mail.AtEnd()) {
+            const std::size_t size = w.Spare() > kMinBulkRoom ? w.Spare() : OutputBuffer::kSize;
+            auto* room = reinterpret_cast<unsigned char*>(w.Room(size));
+            const Base64DataLines taken = TakeBase64DataLines(ctx.mail, room, size);
+            w.Filled(taken.decoded);
+            ctx.line_no += static_cast<std::int64_t>(taken.lines);
+            if (taken.lines > 0) continue;
+        }
         switch (lines.Next(chunk)) {
             case BodyLines::Step::Delimiter:
                 w.Close();
@@ -32,6 +50,7 @@ BodyEnding DecodeBase64Extended(ScanContext& ctx, PartFile& out, const std::stri
             case BodyLines::Step::Data:
                 break;
         }
+        line_start = chunk.last;
         std::string_view bytes = chunk.bytes;
         for (;;) {
             // Room for the whole chunk where it fits, else for what fits.

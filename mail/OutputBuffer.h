@@ -49,6 +49,8 @@ public:
         return room_ + n_;
     }
     void Filled(std::size_t n) { n_ += n; }
+    // What Room gives without handing the gathered bytes over first.
+    std::size_t Spare() const { return room_ == nullptr ? 0 : kSize - n_; }
     // Hands what is gathered to the file.
     void Flush() {
         if (room_ == nullptr) return;

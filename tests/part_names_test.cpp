@@ -138,6 +138,9 @@ const std::vector<BrokenName> kBrokenNames = {
     {"a raw UTF-8 name cut inside its last character",
      {"Content-Disposition: attachment; filename=\"\xE8\xA6\x8B\xE7\xA9\x8D\xE6\x9B\"", kB64},
      "見積", "隕狗ｩ肴\uFFFD"},  // strict: the line's CP932 reading
+    {"an 8-bit byte under a seven-bit label",
+     {"Content-Type: audio/mpeg; name*=iso-2022-jp'ja'01%20Dij%8Aat.mp3", kB64},
+     "01 Dij\uFFFDat.mp3", "untitled(0)"},
 };
 
 TEST(PartNames, BrokenNamesInTheExtendedModeAsMeant) {
