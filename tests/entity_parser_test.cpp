@@ -11,6 +11,7 @@
 #include "mail/ScanContext.h"
 #include "tests/support/Base64Text.h"
 #include "tests/support/ExtendedScan.h"
+#include "tests/support/KeptSignals.h"
 #include "tests/support/TempDir.h"
 
 namespace mervola {
@@ -251,6 +252,7 @@ TEST(EntityParserRun, FailedMailsEndAloneAndLargeMessagesAreEml) {
     dir.Write("c.eml", AttachedInBase64("Subject: big\r\n\r\n" + test::NoiseBytes((16u << 20) + 10)));
     dir.Write("d.eml", test::CrLf(Join({{"Content-Type: multipart/mixed; boundary=b1", "", "--b1"},
                                         Gif("d.gif"), {"--b1--", ""}})));
+    const test::KeptSignals kept;  // the run watches signals and ignores SIGPIPE
     testing::internal::CaptureStdout();
     RunCli({"--extended", "--report", "2", dir.Path()});
     const std::string out = testing::internal::GetCapturedStdout();

@@ -10,6 +10,7 @@
 #include "frontends/console/CliMain.h"
 #include "platform/Codepage.h"
 #include "tests/support/Base64Text.h"
+#include "tests/support/KeptSignals.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TnefWriter.h"
 
@@ -69,6 +70,7 @@ struct RunResult {
 RunResult RunOver(const test::TempDir& dir, std::vector<std::string> args) {
     args.push_back("--yes");
     args.push_back(dir.Path());
+    const test::KeptSignals kept;  // the run watches signals and ignores SIGPIPE
     testing::internal::CaptureStdout();
     RunResult run{RunCli(args), {}, local_text::Decode(testing::internal::GetCapturedStdout())};
     std::string log;
