@@ -4,47 +4,13 @@
 
 #include "mail/DecodeBodyExtended.h"
 #include "mail/EntityParser.h"
+#include "mail/SpillFile.h"
 #include "mail/WritePart.h"
 #include "text/TextUtil.h"
 
 namespace mervola {
 
 namespace {
-
-// Holds the decoded message in memory until it grows past the bound, then
-// moves it into a new file of the output folder and goes on there.
-class SpillFile final : public PartFile {
-public:
-    SpillFile(OutputFolder& output, std::size_t bound) : output_(output), bound_(bound) {}
-
-    void Write(const char* data, std::size_t size) override {
-        if (!file_ && held_.size() + size > bound_) {
-            file_ = output_.Begin();
-            file_->Write(held_.data(), held_.size());
-            std::string().swap(held_);
-        }
-        if (file_) {
-            file_->Write(data, size);
-        } else {
-            held_.append(data, size);
-        }
-    }
-    void Close() override {
-        if (file_) file_->Close();
-    }
-    void CloseQuietly() noexcept override {
-        if (file_) file_->CloseQuietly();
-    }
-
-    const std::string& Held() const { return held_; }
-    std::unique_ptr<PartFile> TakeFile() { return std::move(file_); }
-
-private:
-    OutputFolder& output_;
-    std::size_t bound_;
-    std::string held_;
-    std::unique_ptr<PartFile> file_;
-};
 
 // A message written out whole: the part's name, or untitled as ".eml".
 PartResult WrittenOut(const std::string& name, const std::string& head,
