@@ -58,6 +58,11 @@ public:
     virtual void Name(PartFile& file, const std::string& file_name) = 0;
     // Removes a file that will get no name.
     virtual void Discard(PartFile& file) noexcept = 0;
+    // Names the file as Name does where the name is free and Unname can take
+    // it back as if it was never given; else false, with nothing changed.
+    virtual bool NameIfFree(PartFile&, const std::string&) { return false; }
+    // Removes a file NameIfFree named.
+    virtual void Unname(const std::string&) noexcept {}
     // The run is stopping: from now on writes may throw ScanCancelled.
     virtual void Cancel() noexcept {}
 };

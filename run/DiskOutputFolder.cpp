@@ -203,6 +203,23 @@ void DiskOutputFolder::Name(PartFile& file, const std::string& file_name) {
     disk.Named();
 }
 
+bool DiskOutputFolder::NameIfFree(PartFile& file, const std::string& file_name) {
+    auto& disk = static_cast<DiskPartFile&>(file);
+    if (!disk.Unnamed()) return false;
+    try {
+        disk.Link(file_name);
+    } catch (const Failure& e) {
+        if (sys::IsExistsError(e.Number())) return false;
+        throw;
+    }
+    disk.Named();
+    return true;
+}
+
+void DiskOutputFolder::Unname(const std::string& file_name) noexcept {
+    RemoveQuietly(folder_, file_name);
+}
+
 void DiskOutputFolder::Discard(PartFile& file) noexcept {
     static_cast<DiskPartFile&>(file).Remove();
 }

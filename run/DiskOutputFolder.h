@@ -27,6 +27,9 @@ public:
     std::unique_ptr<PartFile> Begin() override;
     void Name(PartFile& file, const std::string& file_name) override;
     void Discard(PartFile& file) noexcept override;
+    // A file without a name and a name that is free: the link is all.
+    bool NameIfFree(PartFile& file, const std::string& file_name) override;
+    void Unname(const std::string& file_name) noexcept override;
 
     // From now on every write throws ScanCancelled: the run is stopping and
     // what is being written will never be named.

@@ -41,6 +41,8 @@ public:
 
     bool Has(const std::string& file_name) const { return keys_.count(key_(file_name)) != 0; }
     void Add(const std::string& file_name) { keys_.insert(key_(file_name)); }
+    // Takes back a name Add added (the name was free before).
+    void Remove(const std::string& file_name) { keys_.erase(key_(file_name)); }
 
 private:
     std::string (*key_)(std::string_view);

@@ -10,6 +10,7 @@
 #include "platform/Folder.h"
 #include "platform/HeldFolder.h"
 #include "platform/System.h"
+#include "run/CommitPipeline.h"
 #include "run/DiskOutputFolder.h"
 #include "run/MailCommit.h"
 #include "run/MailScanner.h"
@@ -213,21 +214,23 @@ bool Run::ReadMails(folder::Listing&& files, RunResult& ended) {
     std::vector<MailJob> jobs = MailJobs(std::move(files), options_);
 
     const std::unique_ptr<MailScanner> scanner = MakeMailScanner(jobs, output, options_, host_);
+    // With several workers the files are named on a thread of their own.
+    CommitPipeline pipeline(ctx, *scanner, options_.jobs > 1);
+    std::int64_t number = 0;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         if (StopConfirmed(host_)) {
+            pipeline.Finish();
             scanner->Cancel();
-            ended = AbortRun();
+            ended = LogFailed() ? Result(RunOutcome::Failed) : AbortRun();
             return false;
         }
         if (jobs[i].is_mail) {
-            ++st_.mail_count;
-            MailCommit commit(ctx, jobs[i].mail_base);
             try {
-                scanner->Commit(i, commit);
+                pipeline.Commit(i, ++number, jobs[i].mail_base);
             } catch (const ScanCancelled&) {
                 // A stop confirmed while the mail was read: it ends the run as between mails.
                 scanner->Cancel();
-                ended = AbortRun();
+                ended = LogFailed() ? Result(RunOutcome::Failed) : AbortRun();
                 return false;
             }
             if (LogFailed()) {
@@ -237,6 +240,11 @@ bool Run::ReadMails(folder::Listing&& files, RunResult& ended) {
             }
         }
         host_.Yield();
+    }
+    pipeline.Finish();
+    if (LogFailed()) {
+        ended = Result(RunOutcome::Failed);
+        return false;
     }
     return true;
 }

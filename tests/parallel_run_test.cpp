@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -14,6 +15,10 @@
 #include <thread>
 #include <tuple>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "platform/Codepage.h"
 #include "run/DiskOutputFolder.h"
@@ -404,6 +409,146 @@ TEST(ParallelRun, NamesTheFileSystemRefusesFallBackAsWithOneWorker) {
         EXPECT_EQ(run(jobs), one);
     }
 }
+
+// A run of dir's mails with jobs workers: what a user sees of it (the log
+// past its first line, which names the folder). overwrite: an output folder
+// that exists is written into.
+auto RunFolder(const test::TempDir& dir, int jobs, bool overwrite = false) {
+    RunOptions options;
+    options.mail_folder = dir.Path();
+    options.extension = "eml";
+    options.report_level = 2;
+    options.jobs = jobs;
+    test::RecordingHost host;
+    if (overwrite) host.answers.push_back(Answer::Yes);
+    const RunResult r = RunExtraction(options, host);
+    std::string log;
+    for (const std::string& name : dir.Names())
+        if (name.rfind("抽出結果", 0) == 0) log = local_text::Decode(dir.Read(name));
+    std::map<std::string, std::string> files;
+    for (const std::string& name : dir.Names("outemlMT")) files[name] = dir.Read("outemlMT/" + name);
+    return std::make_tuple(r.outcome, r.mail_count, r.extract_count, r.error_lines,
+                           log.substr(std::min(log.find('\n'), log.size())), host.list, files);
+}
+
+std::string MailOf(const std::vector<std::string>& headers) {
+    std::vector<std::pair<std::string, std::string>> parts;
+    for (std::size_t i = 0; i < headers.size(); ++i) parts.push_back({headers[i], "b" + std::to_string(i)});
+    return test::CrLf(Multipart(parts));
+}
+
+// Refused names in the orders a commit that names a mail's files while it
+// takes the next mail can meet: a refusal whose fallback the next mail's
+// name would take, refusals in mails one after another and in the last mail,
+// a fallback refused too (the mail ends there), and refusals after mails
+// whose names were settled without the file system. Every file, line and
+// count comes out as with one worker.
+TEST(ParallelRun, RefusedNamesInEveryOrderComeOutAsWithOneWorker) {
+    const std::string refused = "Content-Type: x/y; name=" + std::string(300, 'n') + ".bin";
+    const auto named = [](const std::string& name) { return "Content-Type: x/y; name=" + name; };
+    const std::string long_base(245, 'L');  // its parts' names and their fallback too long
+    Lines exhausted;
+    for (int i = 0; i < 256; ++i) exhausted.push_back(named("s.txt"));
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::vector<std::string>>> mails;
+        std::string expected_file;  // one worker's run has it
+    };
+    const std::vector<Case> cases = {
+        {"the next mail's name is the fallback",
+         {{"a.eml", {named("a.bin")}},
+          {"x_y.eml", {refused, named("after.bin")}},
+          {"x.eml", {named("y_untitled(0)"), named("other.bin")}},
+          {"z.eml", {named("z.bin")}}},
+         "x_y_untitled(0)"},
+        {"the mail before took the fallback's name",
+         {{"p.eml", {named("q_untitled(0)")}}, {"p_q.eml", {refused, "Content-Type: image/gif"}}},
+         "p_q_untitled(1)"},
+        {"refusals one mail after another, and in the last",
+         {{"r1.eml", {refused}}, {"r2.eml", {named("r.bin"), refused}}, {"r3.eml", {refused, refused}},
+          {"r4.eml", {named("fine.bin")}}, {"r5.eml", {named("fine.bin"), refused}}},
+         "r5_untitled(0)"},
+        {"a refused fallback ends the mail",
+         {{"k.eml", {named("k.bin")}},
+          {long_base + ".eml", {named("a.bin"), named("b.bin")}},
+          {"m.eml", {refused, named("m.bin")}}},
+         "m_untitled(0)"},
+        {"refusals after names settled without the file system",
+         {{"e1.eml", {named("a:b.bin"), refused}},
+          {"e2.eml", exhausted},
+          {"e3.eml", {refused}},
+          {"e4.eml", {named("e.bin")}}},
+         "e3_untitled(0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = [&](int jobs) {
+            test::TempDir dir;
+            for (const auto& [name, headers] : c.mails) dir.Write(name, MailOf(headers));
+            return RunFolder(dir, jobs);
+        };
+        const auto one = run(1);
+        ASSERT_EQ(std::get<0>(one), RunOutcome::Completed);
+        ASSERT_TRUE(std::get<6>(one).count(c.expected_file)) << "the refused name fell back";
+        for (const int jobs : {2, 3}) {
+            SCOPED_TRACE(jobs);
+            EXPECT_EQ(run(jobs), one);
+        }
+    }
+}
+
+// Files of an earlier run in the output folder are replaced where a run
+// gives their names again, beside names that are free, as with one worker.
+TEST(ParallelRun, FilesOfAnEarlierRunAreReplacedAsWithOneWorker) {
+    const auto run = [](int jobs) {
+        test::TempDir dir;
+        for (int i = 0; i < 30; ++i) {
+            const std::string n = std::to_string(i);
+            dir.Write("m" + n + ".eml", MailOf({"Content-Type: x/y; name=a.bin", "Content-Type: x/y; name=b.bin"}));
+            if (i % 4 != 1) dir.Write("outemlMT/m" + n + "_" + (i % 2 ? "a" : "b") + ".bin", "older");
+        }
+        return RunFolder(dir, jobs, true);
+    };
+    const auto one = run(1);
+    ASSERT_EQ(std::get<0>(one), RunOutcome::Completed);
+    ASSERT_EQ(std::get<6>(one).at("m0_b.bin"), "b1") << "the older file was replaced";
+    for (const int jobs : {2, 3}) {
+        SCOPED_TRACE(jobs);
+        EXPECT_EQ(run(jobs), one);
+    }
+}
+
+#ifndef _WIN32
+// A log that cannot be written any more (the process's file size bound
+// reached) ends the run after the mail whose line failed: the mail after it
+// keeps no file, however far the workers and the naming went ahead.
+TEST(ParallelRun, ALogThatFailsEndsTheRunWhereOneWorkerEndsIt) {
+    const auto run = [](int jobs) {
+        test::TempDir dir;
+        for (int i = 0; i < 40; ++i)
+            dir.Write("m" + std::to_string(100 + i) + ".eml",
+                      MailOf({"Content-Type: x/y; name=a.bin", "Content-Type: x/y; name=b.bin"}));
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit was {};
+        ::getrlimit(RLIMIT_FSIZE, &was);
+        rlimit bound = was;
+        // The log's first line names the folder twice: the bound falls on one line of the mails.
+        bound.rlim_cur = 1500 + 2 * dir.Path().size();
+        ::setrlimit(RLIMIT_FSIZE, &bound);
+        auto seen = RunFolder(dir, jobs);
+        ::setrlimit(RLIMIT_FSIZE, &was);
+        return seen;
+    };
+    const auto one = run(1);
+    ASSERT_EQ(std::get<0>(one), RunOutcome::Failed);
+    ASSERT_GT(std::get<6>(one).size(), 4u);
+    ASSERT_LT(std::get<6>(one).size(), 60u) << "the run ended early";
+    for (const int jobs : {2, 3}) {
+        SCOPED_TRACE(jobs);
+        EXPECT_EQ(run(jobs), one);
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace mervola

@@ -117,11 +117,17 @@ bool OutputFile::CreateUnnamed(const HeldFolder& folder) {
 }
 
 void OutputFile::LinkTo(const HeldFolder& folder, const std::string& name) {
-    // The link through /proc needs no privilege that AT_EMPTY_PATH would.
-    char self[32];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", Fd(handle_));
-    if (::linkat(AT_FDCWD, self, Fd(folder.Handle()), name.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
-    const int err = errno;
+    // The descriptor itself where the kernel lets this process link it (it
+    // walks no path); else through /proc, which needs no privilege.
+    if (::linkat(Fd(handle_), "", Fd(folder.Handle()), name.c_str(), AT_EMPTY_PATH) == 0) return;
+    int err = errno;
+    if (err == ENOENT || err == EPERM) {
+        char self[32];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", Fd(handle_));
+        if (::linkat(AT_FDCWD, self, Fd(folder.Handle()), name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return;
+        err = errno;
+    }
     throw Failure::BadNameOr(posix::IsBadNameError(err), err,
                              "cannot name a file " + folder.PathOf(name));
 }
