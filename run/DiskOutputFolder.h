@@ -44,12 +44,14 @@ public:
     // Whether the folder's file system takes names that differ only in letter
     // case as one file: one file made and removed. False when none can be made.
     bool FoldsCase();
+    // Whether files are made without a name here (probed once): only those
+    // can be named apart (NameIfFree).
+    bool HasUnnamedFiles();
 
 private:
     class DiskPartFile;
 
     std::string TemporaryName();
-    bool HasUnnamedFiles();
 
     HeldFolder folder_;
     std::string run_tag_;  // tells this run's temporary files from another's

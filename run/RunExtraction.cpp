@@ -214,8 +214,9 @@ bool Run::ReadMails(folder::Listing&& files, RunResult& ended) {
     std::vector<MailJob> jobs = MailJobs(std::move(files), options_);
 
     const std::unique_ptr<MailScanner> scanner = MakeMailScanner(jobs, output, options_, host_);
-    // With several workers the files are named on a thread of their own.
-    CommitPipeline pipeline(ctx, *scanner, options_.jobs > 1);
+    // With several workers the files are named on a thread of their own,
+    // where they are made without a name (else each would be named again).
+    CommitPipeline pipeline(ctx, *scanner, options_.jobs > 1 && output.HasUnnamedFiles());
     std::int64_t number = 0;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         if (StopConfirmed(host_)) {
