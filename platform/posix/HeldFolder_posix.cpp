@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/Failure.h"
+#include "platform/Folder.h"
 #include "platform/System.h"
 
 namespace mervola {
@@ -23,8 +24,7 @@ void HeldFolder::Open(const std::string& path) {
     if (fd < 0) {
         int err = errno;
         // Linux refuses a symbolic link there as no folder (ENOTDIR), not as a link.
-        struct stat st {};
-        if (err == ENOTDIR && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) err = ELOOP;
+        if (err == ENOTDIR && folder::IsLink(path)) err = ELOOP;
         throw Failure(err, "cannot open the folder " + path);
     }
     handle_ = fd;
