@@ -38,10 +38,9 @@ class PropsReader {
 public:
     explicit PropsReader(PropsSink& sink) : sink_(sink) {}
 
+    // A property of a type without a known layout ends the reading: the rest
+    // of the attribute is not read.
     void Feed(const unsigned char* data, std::size_t size);
-    // A property of a type without a known layout was met: the rest of the
-    // attribute is not read.
-    bool Unreadable() const { return state_ == State::Unreadable; }
 
 private:
     enum class State {

@@ -89,7 +89,6 @@ public:
     void Feed(const char* data, std::size_t size);
     // The data has ended: ends the open attachment and the stream (once).
     void Finish();
-    bool Finished() const { return finished_; }
 
 private:
     Reader(Sink& sink, int depth, std::uint64_t base, int* counter);

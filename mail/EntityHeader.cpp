@@ -42,8 +42,6 @@ bool IsBase64Line(std::string_view line) {
     return true;
 }
 
-bool BeginsWithBlank(std::string_view line) { return !line.empty() && IsBlank(line.front()); }
-
 // The unfolded fields being kept, and the strict name reader when the names
 // are read the strict way.
 class HeaderFields {

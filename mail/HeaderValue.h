@@ -16,6 +16,9 @@ inline constexpr std::string_view kName = "name=";
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// A line that continues the header field before it.
+inline bool BeginsWithBlank(std::string_view line) { return !line.empty() && IsBlank(line.front()); }
+
 inline std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
@@ -29,11 +32,10 @@ inline std::string ValueAfterKeyword(std::string_view line, std::size_t pos, std
 }
 
 // The type after "content-type:" at p: blanks trimmed, ending before the first
-// ";" at or after position `from` of the value. The strict rule starts at 1,
-// so that a type may begin with ";"; the extended mode takes any ";".
-inline std::string CutType(std::string_view line, std::size_t p, std::size_t from = 1) {
+// ";" after the value's first character, so that a type may begin with ";".
+inline std::string CutType(std::string_view line, std::size_t p) {
     std::string_view value = TrimBlanks(line.substr(p + kContentType.size()));
-    const std::size_t semi = value.find(';', from);
+    const std::size_t semi = value.find(';', 1);
     if (semi != std::string_view::npos) value = TrimBlanks(value.substr(0, semi));
     return std::string(value);
 }

@@ -32,8 +32,6 @@ std::string CutNameValue(std::string_view value, bool& open) {
     return std::string(value);
 }
 
-bool BeginsWithBlank(std::string_view line) { return !line.empty() && IsBlank(line.front()); }
-
 // The header field's name, lower case ("content-type"), or "" for a line without a colon.
 std::string FieldName(std::string_view field) {
     const std::size_t colon = field.find(':');

@@ -31,6 +31,18 @@ struct PartResult {
     bool output_failed = false;
 };
 
+// Gives the part a new file of output; one that cannot be created ends the
+// part with code 42 (its failure kept for the line), listed at every level.
+inline void BeginPartFile(OutputFolder& output, PartResult& part) {
+    try {
+        part.file = output.Begin();
+    } catch (const Failure& e) {
+        part.create_failure = e;
+        part.code = code::kUnexpected;
+        part.output_failed = true;
+    }
+}
+
 class ScanSink {
 public:
     virtual void Report(const std::string& message, ReportCode code) = 0;

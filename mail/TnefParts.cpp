@@ -90,15 +90,7 @@ void TnefParts::Output(Slot& slot, Call&& call) {
     }
 }
 
-void TnefParts::Create(Slot& slot) {
-    try {
-        slot.result.file = output_.Begin();
-    } catch (const Failure& e) {
-        slot.result.create_failure = e;
-        slot.result.code = code::kUnexpected;
-        slot.result.output_failed = true;
-    }
-}
+void TnefParts::Create(Slot& slot) { BeginPartFile(output_, slot.result); }
 
 // The reader numbers the attachments in the order they begin: a slot's index is its number.
 void TnefParts::AttachmentBegin(int) {

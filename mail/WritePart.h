@@ -54,13 +54,7 @@ template <class Body>
 ReportCode WritePart(ScanContext& ctx, PartResult part, Body&& body) {
     std::optional<TnefParts> tnef;
     if (ctx.options.tnef && TnefParts::Carries(part)) tnef.emplace(ctx.output, part);
-    try {
-        part.file = ctx.output.Begin();
-    } catch (const Failure& e) {
-        part.create_failure = e;
-        part.code = code::kUnexpected;
-        part.output_failed = true;
-    }
+    BeginPartFile(ctx.output, part);
     if (part.file) {
         WatchedPartFile watched(*part.file);
         try {

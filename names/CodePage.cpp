@@ -1,6 +1,7 @@
 #include "names/CodePage.h"
 
 #include "names/Charsets.h"
+#include "text/Utf8.h"
 
 namespace mervola {
 
@@ -22,24 +23,6 @@ std::string CodePageLabel(std::uint32_t cp) {
     }
     if (cp >= 28591 && cp <= 28606) return "iso-8859-" + std::to_string(cp - 28590);
     return "cp" + std::to_string(cp);
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | cp >> 6);
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | cp >> 12);
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | cp >> 18);
-        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 }  // namespace
@@ -66,7 +49,7 @@ std::optional<std::string> ReadUtf16Le(std::string_view bytes) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
             i += 2;
         }
-        AppendUtf8(out, cp);
+        utf8::Append(out, cp);
     }
     return out;
 }
