@@ -369,47 +369,6 @@ TEST(ParallelRun, AnUnexpectedFailureInAWorkerEndsTheScanAsWithOneWorker) {
     }
 }
 
-// Names the file system refuses (longer than a name may be), in more mails
-// than the workers' window holds, beside names that collide across mails:
-// each falls back to the same untitled name, and every later name and line
-// comes out as with one worker.
-TEST(ParallelRun, NamesTheFileSystemRefusesFallBackAsWithOneWorker) {
-    const auto run = [](int jobs) {
-        test::TempDir dir;
-        const std::string refused(300, 'n');
-        for (int i = 0; i < 70; ++i) {
-            std::vector<std::pair<std::string, std::string>> parts = {
-                {"Content-Type: x/y; name=" + refused + ".bin", "long" + std::to_string(i)},
-                {"Content-Type: image/gif", "g" + std::to_string(i)},
-                {"Content-Type: x/y; name=same.txt", "s" + std::to_string(i)}};
-            if (i % 3 == 0) std::swap(parts[0], parts[2]);
-            dir.Write("r" + std::to_string(i % 10) + "_" + std::to_string(i / 10) + ".eml",
-                      test::CrLf(Multipart(parts)));
-        }
-        RunOptions options;
-        options.mail_folder = dir.Path();
-        options.extension = "eml";
-        options.report_level = 2;
-        options.jobs = jobs;
-        test::RecordingHost host;
-        const RunResult r = RunExtraction(options, host);
-        EXPECT_EQ(r.outcome, RunOutcome::Completed);
-        EXPECT_EQ(r.extract_count, 210);
-        std::string log;
-        for (const std::string& name : dir.Names())
-            if (name.rfind("抽出結果", 0) == 0) log = local_text::Decode(dir.Read(name));
-        std::map<std::string, std::string> files;
-        for (const std::string& name : dir.Names("outemlMT")) files[name] = dir.Read("outemlMT/" + name);
-        return std::make_tuple(log.substr(log.find('\n')), host.list, files);
-    };
-    const auto one = run(1);
-    ASSERT_TRUE(std::get<2>(one).count("r0_0_untitled(1)")) << "the refused name fell back";
-    for (const int jobs : {2, 5}) {
-        SCOPED_TRACE(jobs);
-        EXPECT_EQ(run(jobs), one);
-    }
-}
-
 // A run of dir's mails with jobs workers: what a user sees of it (the log
 // past its first line, which names the folder). overwrite: an output folder
 // that exists is written into.
@@ -429,6 +388,36 @@ auto RunFolder(const test::TempDir& dir, int jobs, bool overwrite = false) {
     for (const std::string& name : dir.Names("outemlMT")) files[name] = dir.Read("outemlMT/" + name);
     return std::make_tuple(r.outcome, r.mail_count, r.extract_count, r.error_lines,
                            log.substr(std::min(log.find('\n'), log.size())), host.list, files);
+}
+
+// Names the file system refuses (longer than a name may be), in more mails
+// than the workers' window holds, beside names that collide across mails:
+// each falls back to the same untitled name, and every later name and line
+// comes out as with one worker.
+TEST(ParallelRun, NamesTheFileSystemRefusesFallBackAsWithOneWorker) {
+    const auto run = [](int jobs) {
+        test::TempDir dir;
+        const std::string refused(300, 'n');
+        for (int i = 0; i < 70; ++i) {
+            std::vector<std::pair<std::string, std::string>> parts = {
+                {"Content-Type: x/y; name=" + refused + ".bin", "long" + std::to_string(i)},
+                {"Content-Type: image/gif", "g" + std::to_string(i)},
+                {"Content-Type: x/y; name=same.txt", "s" + std::to_string(i)}};
+            if (i % 3 == 0) std::swap(parts[0], parts[2]);
+            dir.Write("r" + std::to_string(i % 10) + "_" + std::to_string(i / 10) + ".eml",
+                      test::CrLf(Multipart(parts)));
+        }
+        const auto seen = RunFolder(dir, jobs);
+        EXPECT_EQ(std::get<0>(seen), RunOutcome::Completed);
+        EXPECT_EQ(std::get<2>(seen), 210);
+        return seen;
+    };
+    const auto one = run(1);
+    ASSERT_TRUE(std::get<6>(one).count("r0_0_untitled(1)")) << "the refused name fell back";
+    for (const int jobs : {2, 5}) {
+        SCOPED_TRACE(jobs);
+        EXPECT_EQ(run(jobs), one);
+    }
 }
 
 std::string MailOf(const std::vector<std::string>& headers) {
