@@ -8,6 +8,9 @@ namespace {
 
 BoxWatcher* current = nullptr;
 
+constexpr unsigned kReadyPollMs = 50;
+constexpr ULONGLONG kReadyWaitMs = 10000;
+
 std::string TextOf(HWND h) {
     wchar_t buffer[2048] = {};
     ::GetWindowTextW(h, buffer, 2048);
@@ -79,14 +82,20 @@ void BoxWatcher::OnActivate(HWND dialog) {
     }
     pending_dialog_ = dialog;
     pending_button_ = button;
+    pending_deadline_ = ::GetTickCount64() + answer_delay_ms + kReadyWaitMs;
     ::SetTimer(nullptr, 0, answer_delay_ms, Later);
 }
 
 void CALLBACK BoxWatcher::Later(HWND, UINT, UINT_PTR id, DWORD) {
     ::KillTimer(nullptr, id);
     if (!current || !current->pending_dialog_) return;
-    ::PostMessageW(current->pending_dialog_, WM_COMMAND,
-                   MAKEWPARAM(current->pending_button_, BN_CLICKED), 0);
+    const HWND dialog = current->pending_dialog_;
+    if (current->ready && ::IsWindow(dialog) && !current->ready(dialog) &&
+        ::GetTickCount64() < current->pending_deadline_) {
+        ::SetTimer(nullptr, 0, kReadyPollMs, Later);
+        return;
+    }
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(current->pending_button_, BN_CLICKED), 0);
     current->pending_dialog_ = nullptr;
 }
 

@@ -37,6 +37,10 @@ public:
     // Time a user takes before answering: the folder picker fills its tree
     // (and shows the preselection) after it is activated.
     unsigned answer_delay_ms = 0;
+    // With a delay: the answer waits further, looked at every 50 ms for up to
+    // 10 s, until ready(dialog) holds (a user waits for the picker to show the
+    // folder; how long that takes depends on the shell, not on the program).
+    std::function<bool(HWND dialog)> ready;
 
     const std::vector<SeenBox>& Seen() const { return seen_; }
 
@@ -53,6 +57,7 @@ private:
     std::vector<HWND> answered_;
     HWND pending_dialog_ = nullptr;
     int pending_button_ = 0;
+    ULONGLONG pending_deadline_ = 0;
 };
 
 // Runs the thread's messages until done() holds or timeout_ms pass; a WM_QUIT

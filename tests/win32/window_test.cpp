@@ -307,6 +307,27 @@ INSTANTIATE_TEST_SUITE_P(Answers, Win32StopTest,
                          testing::Values(StopCase{IDYES, RunOutcome::Aborted, 1},
                                          StopCase{IDNO, RunOutcome::Completed, 3}));
 
+namespace {
+
+// The text of the item selected in a folder picker's tree ("" without one).
+std::string SelectedTreeItem(HWND dialog) {
+    const HWND tree = ::FindWindowExW(dialog, nullptr, WC_TREEVIEWW, nullptr);
+    if (!tree) return {};
+    const auto item = reinterpret_cast<HTREEITEM>(
+        ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    if (!item) return {};
+    wchar_t text[MAX_PATH] = {};
+    TVITEMW tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = MAX_PATH;
+    if (!::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv))) return {};
+    return win::Narrow(text);
+}
+
+}  // namespace
+
 TEST_F(Win32WindowTest, FolderPickerOpensOnTheMailFolderAndGivesItBack) {
     test::TempDir dir;
     dir.Write("メール\\a.eml", "x");
@@ -328,9 +349,14 @@ TEST_F(Win32WindowTest, FolderPickerOpensOnTheMailFolderAndGivesItBack) {
         EXPECT_EQ(p.watcher.Seen().back().title, "メールフォルダ指定");
     }
     // The older picker, where the Unicode dialog cannot be made, for a name
-    // the code page holds.
+    // the code page holds. Its first showing in the process is cancelled as
+    // above; the answer waits until the tree shows the preselected folder.
+    p.watcher.Answer({IDCANCEL});
+    EXPECT_EQ(win::BrowseForFolderAnsi(p.window.Handle(), "メールフォルダ指定", japanese), "");
+    p.watcher.ready = [](HWND dialog) { return SelectedTreeItem(dialog) == "メール"; };
     p.watcher.Answer({IDOK});
     EXPECT_EQ(win::BrowseForFolderAnsi(p.window.Handle(), "メールフォルダ指定", japanese), japanese);
+    p.watcher.ready = nullptr;
 
     // A cancelled picker leaves in_fld_n as it was.
     p.window.SetCaption(Ctl::in_fld_n, japanese);
