@@ -35,6 +35,9 @@ public:
     virtual bool CanOpenResults() const { return false; }
     virtual void OnOpenOutputFolder() {}
     virtual void OnOpenLog() {}
+    // A double click on a list line that names a file: the file shown in the
+    // file manager.
+    virtual void OnShowFile(const std::string& /*path*/) {}
 
 protected:
     ~WindowEvents() = default;

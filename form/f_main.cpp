@@ -33,7 +33,11 @@ constexpr Ctl kSettingsControls[] = {Ctl::end_b,        Ctl::in_fld_b, Ctl::atr_
 }  // namespace
 
 FMain::FMain(Window& window)
-    : ui(window), jobs(DefaultJobs()), open_folder(sys::OpenFolder), open_file(sys::OpenFile) {
+    : ui(window),
+      jobs(DefaultJobs()),
+      open_folder(sys::OpenFolder),
+      open_file(sys::OpenFile),
+      show_file(sys::ShowInFileManager) {
     ui.SetEvents(this);
 }
 
@@ -92,6 +96,11 @@ void FMain::OnOpenOutputFolder() {
 void FMain::OnOpenLog() {
     if (!open_file(log_file_))
         ui.MessageBox("ログを開けません。\r" + log_file_, Buttons::Ok, Icon::None, kAppTitle);
+}
+
+void FMain::OnShowFile(const std::string& path) {
+    if (!show_file(path))
+        ui.MessageBox("ファイルの場所を開けません。\r" + path, Buttons::Ok, Icon::None, kAppTitle);
 }
 
 Answer FMain::Ask(const std::string& text, Buttons buttons, Icon icon, const std::string& title) {

@@ -44,10 +44,13 @@ public:
     bool CanOpenResults() const override { return !output_folder_.empty(); }
     void OnOpenOutputFolder() override;
     void OnOpenLog() override;
+    void OnShowFile(const std::string& path) override;
 
-    // How the desktop opens a folder and a file (false: it could not).
+    // How the desktop opens a folder and a file, and shows a file in its
+    // folder (false: it could not).
     bool (*open_folder)(const std::string& folder);
     bool (*open_file)(const std::string& file);
+    bool (*show_file)(const std::string& file);
 
     // RunHost
     Answer Ask(const std::string& text, Buttons buttons, Icon icon,

@@ -37,7 +37,6 @@
 #include <stdexcept>
 
 #include "form/FormLayout.h"
-#include "platform/System.h"
 #include "frontends/qt/AppIcon.h"
 #include "frontends/qt/QtFonts.h"
 
@@ -258,7 +257,7 @@ protected:
 };
 
 QtWindow::QtWindow()
-    : show_in_file_manager(sys::ShowInFileManager), form_(std::make_unique<FormWidget>(*this)) {
+    : form_(std::make_unique<FormWidget>(*this)) {
     paint_timer_.setSingleShot(true);
     QObject::connect(&paint_timer_, &QTimer::timeout, form_.get(), [this] { display_.Due(); });
     Build();
@@ -401,8 +400,8 @@ void QtWindow::ConnectButtons() {
                          if (file.isEmpty()) {
                              if (Events() && Events()->CanOpenResults())
                                  list_->ShowMenu(QCursor::pos());
-                         } else if (show_in_file_manager) {
-                             show_in_file_manager(file.toStdString());
+                         } else if (Events()) {
+                             Events()->OnShowFile(file.toStdString());
                          }
                      });
 }

@@ -67,8 +67,6 @@ public:
     // Whether the program has been asked to end (end_b, an accepted close).
     bool QuitRequested() const { return quit_requested_; }
 
-    // What a double click on a line naming a file does with that file's path.
-    std::function<bool(const std::string&)> show_in_file_manager;
     // The text in_fld_n shows in its width: the folder elided in the middle.
     QString ShownFolder() const;
 

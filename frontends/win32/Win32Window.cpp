@@ -11,7 +11,6 @@
 #include <stdexcept>
 
 #include "form/FormLayout.h"
-#include "platform/System.h"
 #include "platform/win32/WinText.h"
 #include "frontends/win32/BrowseForFolder.h"
 #include "frontends/win32/OwnText.h"
@@ -158,7 +157,7 @@ LRESULT CALLBACK Win32Window::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     ::ExitProcess(kExitUnexpected);
 }
 
-Win32Window::Win32Window() : show_in_file_manager(sys::ShowInFileManager), track_menu(TrackMenu) {
+Win32Window::Win32Window() : track_menu(TrackMenu) {
     static const ATOM atom = [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
@@ -544,7 +543,7 @@ void Win32Window::OnListDoubleClick() {
         if (Events() && Events()->CanOpenResults()) ShowListMenu(at);
         return;
     }
-    if (show_in_file_manager) show_in_file_manager(list_files_[static_cast<std::size_t>(n) - 1]);
+    if (Events()) Events()->OnShowFile(list_files_[static_cast<std::size_t>(n) - 1]);
 }
 
 void Win32Window::CopySelectedLines() {

@@ -59,8 +59,6 @@ public:
     // The tool tip window of the form's controls (in_fld_n, ext_chk).
     HWND ToolTips() const { return tips_; }
 
-    // What a double click on a line naming a file does with that file's path.
-    bool (*show_in_file_manager)(const std::string& path);
     // How the result list's menu is shown: the chosen command, 0 for none.
     UINT (*track_menu)(HMENU menu, POINT at, HWND owner);
     // Copies the selected lines of kekka_list to the clipboard, one a line.

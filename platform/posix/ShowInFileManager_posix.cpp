@@ -54,21 +54,6 @@ bool RunToEnd(const std::vector<std::string>& args) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Starts a program that outlives the call: a short-lived child starts it and
-// exits, so that no zombie is left behind.
-bool StartDetached(const std::vector<std::string>& args) {
-    const pid_t child = ::fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        pid_t pid = 0;
-        ::_exit(Spawn(args, pid) ? 0 : 1);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Starts a program and waits a moment for its end: a failure it reports at
 // once (xdg-open finding nothing to open with) is false; one still running
 // then is taken as started, and reaped when it ends.
@@ -111,7 +96,7 @@ std::string FolderOf(const std::string& path) {
 bool ShowInFileManager(const std::string& path) {
     // The reply tells whether a file manager took the request.
     if (AskFileManager("ShowItems", path)) return true;
-    return StartDetached({"xdg-open", FolderOf(path)});
+    return StartWatched({"xdg-open", FolderOf(path)});
 }
 
 bool OpenFolder(const std::string& folder) {

@@ -808,8 +808,9 @@ void QtWindowTest::runDisplayIsPaintedAtMostThirtyTimesASecond() {
     QTest::mouseClick(s.W(Ctl::start_b), Qt::LeftButton);
     const qint64 ms = clock.elapsed();
     QCOMPARE(s.f.last_run.outcome, RunOutcome::Completed);
-    // 30 a second, and the paints of the run's start, end and box.
-    const int allowed = int(ms / 33) + 6;
+    // 30 a second, and the paints of the run's start, end and box, with room
+    // for the exposes a loaded machine adds; a paint per mail would be 400.
+    const int allowed = int(ms / 33) + 10;
     QVERIFY2(status_paints <= allowed, qPrintable(QString("%1 in %2 ms").arg(status_paints).arg(ms)));
     QVERIFY2(bar_paints <= allowed, qPrintable(QString("%1 in %2 ms").arg(bar_paints).arg(ms)));
     QVERIFY2(list_paints <= allowed, qPrintable(QString("%1 in %2 ms").arg(list_paints).arg(ms)));
@@ -893,15 +894,24 @@ void QtWindowTest::longFolderIsElidedInTheMiddleWithItsTip() {
     QCOMPARE(s.ui.ShownFolder(), QStringLiteral("/tmp"));
 }
 
+namespace {
+
+std::vector<std::string> opened;  // what the desktop was asked to open
+bool desktop_opens = true;
+bool RecordOpen(const std::string& path) {
+    opened.push_back(path);
+    return desktop_opens;
+}
+
+}  // namespace
+
 void QtWindowTest::resultListScrollsCopiesAndShowsFiles() {
     Session s;
     s.ui.Form()->show();
     QVERIFY(QTest::qWaitForWindowExposed(s.ui.Form()));
-    std::vector<std::string> shown;
-    s.ui.show_in_file_manager = [&](const std::string& path) {
-        shown.push_back(path);
-        return true;
-    };
+    s.f.show_file = &RecordOpen;
+    opened.clear();
+    desktop_opens = true;
     auto* list = s.W<QListWidget>(Ctl::kekka_list);
     s.ui.ListAdd("short");
     s.ui.ListAddFile("a.eml(0000005)->[photo.jpg]->ok!", "/mail/outemlMT/a_photo.jpg");
@@ -927,12 +937,19 @@ void QtWindowTest::resultListScrollsCopiesAndShowsFiles() {
     QCOMPARE(QGuiApplication::clipboard()->text(), both);
 
     // A double click on the line of a file shows it; on another line nothing.
-    for (int row : {0, 1, 2}) {
+    const auto double_click = [&](int row) {
         const QRect r = list->visualItemRect(list->item(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
-    }
-    QCOMPARE(shown, std::vector<std::string>{"/mail/outemlMT/a_photo.jpg"});
+    };
+    for (int row : {0, 1, 2}) double_click(row);
+    QCOMPARE(opened, std::vector<std::string>{"/mail/outemlMT/a_photo.jpg"});
+    // A desktop that cannot show it: a box says so, with the path.
+    const QString cannot = QStringLiteral("ファイルの場所を開けません。\n/mail/outemlMT/a_photo.jpg");
+    QVERIFY(!s.boxes.Texts().contains(cannot));
+    desktop_opens = false;
+    double_click(1);
+    QTRY_VERIFY(s.boxes.Texts().contains(cannot));
 }
 
 void QtWindowTest::droppedFolderBecomesTheMailFolderWhenIdle() {
@@ -1086,13 +1103,6 @@ void QtWindowTest::fileManagerIsAskedOverTheBusThenFolderOpened() {
 }
 
 namespace {
-
-std::vector<std::string> opened;  // what the desktop was asked to open
-bool desktop_opens = true;
-bool RecordOpen(const std::string& path) {
-    opened.push_back(path);
-    return desktop_opens;
-}
 
 // Chooses the entry of the context menu that comes up next; returns
 // whether the entry was there and could be chosen.

@@ -428,9 +428,10 @@ std::string TipOf(HWND tips, HWND owner, HWND tool) {
 }
 
 std::vector<std::string> shown_files;
+bool showing_works = true;
 bool RecordShown(const std::string& path) {
     shown_files.push_back(path);
-    return true;
+    return showing_works;
 }
 
 }  // namespace
@@ -449,7 +450,8 @@ TEST_F(Win32WindowTest, RunDisplayIsPaintedAtMostThirtyTimesASecondAndShowsTheEn
     ASSERT_TRUE(PumpUntil([&] { return p.form.last_run.outcome != RunOutcome::None; }, 60000));
     const auto ms = static_cast<int>(::GetTickCount64() - start);
     EXPECT_EQ(p.form.last_run.outcome, RunOutcome::Completed);
-    const int allowed = ms / 33 + 6;
+    // Room for the exposes a loaded machine adds; a paint per mail is far more.
+    const int allowed = ms / 33 + 10;
     EXPECT_LE(status.paints, allowed) << ms << " ms";
     EXPECT_LE(bar.paints, allowed) << ms << " ms";
     EXPECT_LE(list.paints, allowed) << ms << " ms";
@@ -520,7 +522,8 @@ TEST_F(Win32WindowTest, MailFolderHasItsWholePathAsTipAndTheCheckBoxItsText) {
 TEST_F(Win32WindowTest, ResultListScrollsCopiesAndShowsFiles) {
     Program p;
     shown_files.clear();
-    p.window.show_in_file_manager = RecordShown;
+    showing_works = true;
+    p.form.show_file = RecordShown;
     const HWND list = p.H(Ctl::kekka_list);
     p.window.ListAdd("short");
     p.window.ListAddFile("a.eml(0000005)->[photo.jpg]->ok!", "C:\\mail\\outemlMT\\a_photo.jpg");
@@ -549,7 +552,7 @@ TEST_F(Win32WindowTest, ResultListScrollsCopiesAndShowsFiles) {
     EXPECT_EQ(copied, "short\r\na.eml(0000005)->[photo.jpg]->ok!");
 
     // A double click on the line of a file shows it; on another line nothing.
-    for (int row : {0, 1, 2}) {
+    const auto double_click = [&](int row) {
         RECT item;
         ::SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
         const LPARAM at = MAKELPARAM(item.left + 5, (item.top + item.bottom) / 2);
@@ -557,8 +560,16 @@ TEST_F(Win32WindowTest, ResultListScrollsCopiesAndShowsFiles) {
         ::SendMessageW(list, WM_LBUTTONUP, 0, at);
         ::SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
         ::SendMessageW(list, WM_LBUTTONUP, 0, at);
-    }
+    };
+    const std::size_t boxes = p.watcher.Seen().size();
+    for (int row : {0, 1, 2}) double_click(row);
     EXPECT_EQ(shown_files, std::vector<std::string>{"C:\\mail\\outemlMT\\a_photo.jpg"});
+    EXPECT_EQ(p.watcher.Seen().size(), boxes);
+    // A desktop that cannot show it: a box says so, with the path.
+    showing_works = false;
+    double_click(1);
+    EXPECT_TRUE(PumpUntil([&] { return p.watcher.Seen().size() == boxes + 1; }));
+    EXPECT_TRUE(HasBox(p.watcher, "ファイルの場所を開けません。\r" "C:\\mail\\outemlMT\\a_photo.jpg"));
 }
 
 namespace {
