@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/Failure.h"
+#include "platform/FileCalls.h"
 #include "platform/HeldFolder.h"
 #include "platform/posix/BadName.h"
 
@@ -16,16 +17,29 @@ namespace mervola::folder {
 
 namespace {
 
+using file_calls::Count;
+using file_calls::Kind;
+
 class DirHandle {
 public:
-    explicit DirHandle(const std::string& folder) : dir_(::opendir(folder.c_str())) {}
+    explicit DirHandle(const std::string& folder) : dir_(nullptr) {
+        Count(Kind::kOpen);
+        dir_ = ::opendir(folder.c_str());
+    }
     // A listing of its own of a folder held open.
     explicit DirHandle(int folder_fd) : dir_(nullptr) {
+        Count(Kind::kOpen);
         const int fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0 && !(dir_ = ::fdopendir(fd))) ::close(fd);
+        if (fd < 0) return;
+        Count(Kind::kList);
+        if ((dir_ = ::fdopendir(fd))) return;
+        Count(Kind::kClose);
+        ::close(fd);
     }
     ~DirHandle() {
-        if (dir_) ::closedir(dir_);
+        if (!dir_) return;
+        Count(Kind::kClose);
+        ::closedir(dir_);
     }
     DirHandle(const DirHandle&) = delete;
     DirHandle& operator=(const DirHandle&) = delete;
@@ -45,6 +59,7 @@ Listing PlainFiles(DirHandle& dir, const std::string& folder) {
     const int fd = ::dirfd(dir.get());
     for (;;) {
         errno = 0;
+        Count(Kind::kList);
         const dirent* entry = ::readdir(dir.get());
         if (!entry) {
             if (errno != 0) throw Failure(errno, "cannot read the folder " + folder);
@@ -53,6 +68,7 @@ Listing PlainFiles(DirHandle& dir, const std::string& folder) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
         struct stat st {};
+        Count(Kind::kQuery);
         if (::fstatat(fd, entry->d_name, &st, 0) != 0) {
             found.unreadable.push_back({std::string(name), errno});
             continue;
@@ -109,16 +125,19 @@ std::vector<std::string> ListFiles(const HeldFolder& folder, std::string_view pa
 
 bool IsLink(const std::string& path) {
     struct stat st {};
+    Count(Kind::kQuery);
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool NameExists(const std::string& path) {
     struct stat st {};
+    Count(Kind::kQuery);
     return ::lstat(path.c_str(), &st) == 0;
 }
 
 bool IsFolder(const std::string& path) {
     struct stat st {};
+    Count(Kind::kQuery);
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -127,18 +146,21 @@ std::vector<std::string> EnumerateFiles(const std::string& folder) {
 }
 
 void CreateFolder(const std::string& path) {
+    Count(Kind::kChange);
     if (::mkdir(path.c_str(), 0777) != 0) throw Failure(errno, "cannot create folder " + path);
 }
 
 namespace {
 
 void RenameAt(int dir, const std::string& from, const std::string& to, const std::string& shown) {
+    Count(Kind::kName);
     if (::renameat(dir, from.c_str(), dir, to.c_str()) == 0) return;
     const int err = errno;
     throw Failure::BadNameOr(posix::IsBadNameError(err), err, "cannot rename " + shown);
 }
 
 void RemoveAt(int dir, const std::string& name, const std::string& shown) {
+    Count(Kind::kRemove);
     if (::unlinkat(dir, name.c_str(), 0) != 0) throw Failure(errno, "cannot remove " + shown);
 }
 
@@ -161,6 +183,7 @@ void RemoveFile(const HeldFolder& folder, const std::string& name) {
 
 std::int64_t FileLength(const std::string& path) {
     struct stat st {};
+    Count(Kind::kQuery);
     if (::stat(path.c_str(), &st) != 0) throw Failure(errno, "cannot get the length of " + path);
     if (S_ISDIR(st.st_mode)) throw Failure(EISDIR, "not a file: " + path);
     return static_cast<std::int64_t>(st.st_size);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/Failure.h"
+#include "platform/FileCalls.h"
 #include "platform/HeldFolder.h"
 #include "platform/posix/BadName.h"
 
@@ -16,6 +17,9 @@ namespace {
 
 int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
 
+using file_calls::Count;
+using file_calls::Kind;
+
 // The opens are made not to wait (a FIFO, a device). O_NONBLOCK stays set:
 // reads and writes of a regular file, the only kind kept open, never take it
 // up, so clearing it would cost two calls a file for nothing.
@@ -24,18 +28,23 @@ int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
 
 void ReadAheadFile(const std::string& path) noexcept {
     // Not waiting on the open, as InputFile's; a FIFO takes no advice.
+    Count(Kind::kOpen);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return;
+    Count(Kind::kChange);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+    Count(Kind::kClose);
     ::close(fd);
 }
 
 void InputFile::Open(const std::string& path) {
     Close();
+    Count(Kind::kOpen);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw Failure(errno, "cannot open " + path);
     handle_ = fd;
     struct stat st {};
+    Count(Kind::kQuery);
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         Close();
@@ -49,6 +58,7 @@ void InputFile::Open(const std::string& path) {
 
 std::size_t InputFile::Read(char* buffer, std::size_t size) {
     for (;;) {
+        Count(Kind::kRead);
         const ssize_t n = ::read(Fd(handle_), buffer, size);
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno != EINTR) throw Failure(errno, "read failed");
@@ -57,6 +67,7 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
 
 void InputFile::Close() noexcept {
     if (handle_ == kNone) return;
+    Count(Kind::kClose);
     ::close(Fd(handle_));
     handle_ = kNone;
 }
@@ -70,6 +81,7 @@ void OutputFile::CreateAt(std::intptr_t dir, const std::string& name, const std:
     // a file that exists is truncated only once it is known to be one.
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW |
                       (mode == CreateMode::kNew ? O_EXCL : O_NONBLOCK);
+    Count(Kind::kOpen);
     const int fd = ::openat(Fd(dir), name.c_str(), flags, 0666);
     if (fd < 0) {
         const int err = errno;
@@ -78,6 +90,7 @@ void OutputFile::CreateAt(std::intptr_t dir, const std::string& name, const std:
     handle_ = fd;
     if (mode == CreateMode::kNew) return;
     struct stat st {};
+    Count(Kind::kQuery);
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         CloseQuietly();
@@ -88,7 +101,9 @@ void OutputFile::CreateAt(std::intptr_t dir, const std::string& name, const std:
         CloseQuietly();
         throw Failure(kFailBadFileName, "not a file of its own: " + shown);
     }
-    if (st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
+    if (st.st_size == 0) return;
+    Count(Kind::kChange);
+    if (::ftruncate(fd, 0) != 0) {
         const int err = errno;
         CloseQuietly();
         throw Failure(err, "cannot create " + shown);
@@ -106,6 +121,7 @@ void OutputFile::Create(const HeldFolder& folder, const std::string& name, Creat
 bool OutputFile::CreateUnnamed(const HeldFolder& folder) {
 #ifdef O_TMPFILE
     CloseQuietly();
+    Count(Kind::kOpen);
     const int fd = ::openat(Fd(folder.Handle()), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     handle_ = fd;
@@ -119,11 +135,13 @@ bool OutputFile::CreateUnnamed(const HeldFolder& folder) {
 void OutputFile::LinkTo(const HeldFolder& folder, const std::string& name) {
     // The descriptor itself where the kernel lets this process link it (it
     // walks no path); else through /proc, which needs no privilege.
+    Count(Kind::kName);
     if (::linkat(Fd(handle_), "", Fd(folder.Handle()), name.c_str(), AT_EMPTY_PATH) == 0) return;
     int err = errno;
     if (err == ENOENT || err == EPERM) {
         char self[32];
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", Fd(handle_));
+        Count(Kind::kName);
         if (::linkat(AT_FDCWD, self, Fd(folder.Handle()), name.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return;
         err = errno;
@@ -134,6 +152,7 @@ void OutputFile::LinkTo(const HeldFolder& folder, const std::string& name) {
 
 void OutputFile::Write(const char* data, std::size_t size) {
     while (size > 0) {
+        Count(Kind::kWrite);
         const ssize_t n = ::write(Fd(handle_), data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -146,6 +165,7 @@ void OutputFile::Write(const char* data, std::size_t size) {
 
 void OutputFile::Close() {
     if (handle_ == kNone) return;
+    Count(Kind::kClose);
     const int rc = ::close(Fd(handle_));
     handle_ = kNone;
     if (rc != 0 && errno != EINTR) throw Failure(errno, "close failed");
@@ -153,6 +173,7 @@ void OutputFile::Close() {
 
 void OutputFile::CloseQuietly() noexcept {
     if (handle_ == kNone) return;
+    Count(Kind::kClose);
     ::close(Fd(handle_));
     handle_ = kNone;
 }
