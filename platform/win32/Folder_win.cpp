@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/Failure.h"
+#include "platform/FileCalls.h"
 #include "platform/HeldFolder.h"
 #include "platform/System.h"
 #include "platform/win32/BadName.h"
@@ -13,6 +14,14 @@
 namespace mervola::folder {
 
 namespace {
+
+using file_calls::Count;
+using file_calls::Kind;
+
+bool NextEntry(HANDLE h, WIN32_FIND_DATAW& data) {
+    Count(Kind::kList);
+    return ::FindNextFileW(h, &data);
+}
 
 // Every entry of folder with its attributes. Patterns are matched by the
 // caller on the long name: FindFirstFileW("*.eml") would also give x.emlx
@@ -25,6 +34,7 @@ DWORD ForEachEntry(const std::string& folder,
         pattern += L'\\';
     pattern += L'*';
     WIN32_FIND_DATAW data;
+    Count(Kind::kList);
     const HANDLE h = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
                                         FindExSearchNameMatch, nullptr, 0);
     if (h == INVALID_HANDLE_VALUE) return ::GetLastError();
@@ -32,8 +42,9 @@ DWORD ForEachEntry(const std::string& folder,
         const std::wstring_view name = data.cFileName;
         if (name == L"." || name == L"..") continue;
         visit(data);
-    } while (::FindNextFileW(h, &data));
+    } while (NextEntry(h, data));
     const DWORD err = ::GetLastError();
+    Count(Kind::kClose);
     ::FindClose(h);
     return err == ERROR_NO_MORE_FILES ? 0 : err;
 }
@@ -74,15 +85,18 @@ Listing ListFolder(const std::string& folder, std::string_view pattern) {
 }
 
 bool NameExists(const std::string& path) {
+    Count(Kind::kQuery);
     return ::GetFileAttributesW(win::WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool IsLink(const std::string& path) {
+    Count(Kind::kQuery);
     const DWORD a = ::GetFileAttributesW(win::WidePath(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 bool IsFolder(const std::string& path) {
+    Count(Kind::kQuery);
     const DWORD a = ::GetFileAttributesW(win::WidePath(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && IsDirectory(a);
 }
@@ -104,6 +118,7 @@ std::vector<std::string> EnumerateFiles(const std::string& folder) {
 }
 
 void CreateFolder(const std::string& path) {
+    Count(Kind::kChange);
     if (!::CreateDirectoryW(win::WidePath(path).c_str(), nullptr))
         throw Failure(static_cast<int>(::GetLastError()), "cannot create the folder " + path);
 }
@@ -111,6 +126,7 @@ void CreateFolder(const std::string& path) {
 void ReplaceFile(const std::string& from, const std::string& to) {
     if (win::NamesADevice(to)) throw Failure(kFailBadFileName, "a device name: " + to);
     const std::wstring wide_to = win::WidePath(to);
+    Count(Kind::kName);
     if (::MoveFileExW(win::WidePath(from).c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
     const DWORD err = ::GetLastError();
     // A folder there is refused for what it is, never as a name to change.
@@ -120,6 +136,7 @@ void ReplaceFile(const std::string& from, const std::string& to) {
 }
 
 void RemoveFile(const std::string& path) {
+    Count(Kind::kRemove);
     if (!::DeleteFileW(win::WidePath(path).c_str()))
         throw Failure(static_cast<int>(::GetLastError()), "cannot remove " + path);
 }
@@ -139,6 +156,7 @@ std::vector<std::string> ListFiles(const HeldFolder& folder, std::string_view pa
 
 std::int64_t FileLength(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
+    Count(Kind::kQuery);
     if (!::GetFileAttributesExW(win::WidePath(path).c_str(), GetFileExInfoStandard, &data))
         throw Failure(static_cast<int>(::GetLastError()), "cannot read the length of " + path);
     return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Failure.h"
+#include "platform/FileCalls.h"
 #include "platform/HeldFolder.h"
 #include "platform/win32/BadName.h"
 #include "platform/win32/WinApi.h"
@@ -12,17 +13,24 @@ namespace mervola {
 
 namespace {
 
+using file_calls::Count;
+using file_calls::Kind;
+
 HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 int LastError() { return static_cast<int>(::GetLastError()); }
 
 // Files only: the console, NUL, COM1, pipes and the like are not.
-bool IsDiskFile(HANDLE h) { return ::GetFileType(h) == FILE_TYPE_DISK; }
+bool IsDiskFile(HANDLE h) {
+    Count(Kind::kQuery);
+    return ::GetFileType(h) == FILE_TYPE_DISK;
+}
 
 // A link (reparse point) would carry the bytes elsewhere, and so would a second
 // hard link.
 bool IsLinkOrFolder(HANDLE h) {
     BY_HANDLE_FILE_INFORMATION info;
+    Count(Kind::kQuery);
     if (!::GetFileInformationByHandle(h, &info)) return false;
     constexpr DWORD kNotPlain = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY;
     return (info.dwFileAttributes & kNotPlain) != 0 || info.nNumberOfLinks > 1;
@@ -38,9 +46,11 @@ void ReadAheadFile(const std::string&) noexcept {}
 
 void InputFile::Open(const std::string& path) {
     Close();
+    constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN;
+    Count((kFlags & FILE_FLAG_SEQUENTIAL_SCAN) != 0 ? Kind::kOpenSequential : Kind::kOpen);
     const HANDLE h = ::CreateFileW(win::WidePath(path).c_str(), GENERIC_READ,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                                   kFlags, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw Failure(LastError(), "cannot open " + path);
     handle_ = reinterpret_cast<std::intptr_t>(h);
     if (!IsDiskFile(h)) {
@@ -48,6 +58,7 @@ void InputFile::Open(const std::string& path) {
         throw Failure(ERROR_NOT_SUPPORTED, "not a regular file: " + path);
     }
     BY_HANDLE_FILE_INFORMATION info;
+    Count(Kind::kQuery);
     if (::GetFileInformationByHandle(h, &info) &&
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         Close();
@@ -58,6 +69,7 @@ void InputFile::Open(const std::string& path) {
 std::size_t InputFile::Read(char* buffer, std::size_t size) {
     DWORD got = 0;
     const DWORD want = static_cast<DWORD>(std::min(size, kMaxChunk));
+    Count(Kind::kRead);
     if (!::ReadFile(Handle(handle_), buffer, want, &got, nullptr))
         throw Failure(LastError(), "read failed");
     return got;
@@ -65,6 +77,7 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
 
 void InputFile::Close() noexcept {
     if (handle_ == kNone) return;
+    Count(Kind::kClose);
     ::CloseHandle(Handle(handle_));
     handle_ = kNone;
 }
@@ -76,6 +89,7 @@ void OutputFile::Create(const std::string& path, CreateMode mode) {
     // The reparse point itself is opened, not its target; an existing file is
     // emptied only once it is known to be a plain file.
     const DWORD disposition = mode == CreateMode::kNew ? CREATE_NEW : OPEN_ALWAYS;
+    Count(Kind::kOpen);
     const HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                    disposition,
                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -89,6 +103,7 @@ void OutputFile::Create(const std::string& path, CreateMode mode) {
         CloseQuietly();
         throw Failure(kFailBadFileName, "not a file of its own: " + path);
     }
+    Count(Kind::kChange);
     if (!::SetEndOfFile(h)) {
         const int err = LastError();
         CloseQuietly();
@@ -112,6 +127,7 @@ void OutputFile::Write(const char* data, std::size_t size) {
     while (size > 0) {
         DWORD done = 0;
         const DWORD chunk = static_cast<DWORD>(std::min(size, kMaxChunk));
+        Count(Kind::kWrite);
         if (!::WriteFile(Handle(handle_), data, chunk, &done, nullptr))
             throw Failure(LastError(), "write failed");
         if (done == 0) throw Failure(ERROR_DISK_FULL, "write failed");
@@ -122,6 +138,7 @@ void OutputFile::Write(const char* data, std::size_t size) {
 
 void OutputFile::Close() {
     if (handle_ == kNone) return;
+    Count(Kind::kClose);
     const BOOL ok = ::CloseHandle(Handle(handle_));
     handle_ = kNone;
     if (!ok) throw Failure(LastError(), "close failed");
@@ -129,6 +146,7 @@ void OutputFile::Close() {
 
 void OutputFile::CloseQuietly() noexcept {
     if (handle_ == kNone) return;
+    Count(Kind::kClose);
     ::CloseHandle(Handle(handle_));
     handle_ = kNone;
 }
