@@ -99,6 +99,10 @@ void OutputFile::Create(const std::string& path, CreateMode mode) {
         throw Failure::BadNameOr(bad_name, static_cast<int>(err), "cannot create " + path);
     }
     handle_ = reinterpret_cast<std::intptr_t>(h);
+    // A name made new is a new, empty file of one link, as on Linux: a device
+    // was refused above and a link at the name fails the create. Asking again
+    // would cost three calls a file.
+    if (mode == CreateMode::kNew) return;
     if (!IsDiskFile(h) || IsLinkOrFolder(h)) {
         CloseQuietly();
         throw Failure(kFailBadFileName, "not a file of its own: " + path);
