@@ -108,13 +108,23 @@ TEST(FileCalls, ARunStaysWithinItsCallsPerAttachmentPerMailAndPerRun) {
     // from what the run does once.
     const file_calls::Counts more_parts = RunOver(kMails, 2 * kParts);
     const file_calls::Counts more_mails = RunOver(2 * kMails, kParts);
-    SCOPED_TRACE("20 mails of 3: " + Describe(base));
-    SCOPED_TRACE("20 mails of 6: " + Describe(more_parts));
-    SCOPED_TRACE("40 mails of 3: " + Describe(more_mails));
+    const std::string seen_base = Describe(base);
+    const std::string seen_more_parts = Describe(more_parts);
+    const std::string seen_more_mails = Describe(more_mails);
+    SCOPED_TRACE("20 mails of 3: " + seen_base);
+    SCOPED_TRACE("20 mails of 6: " + seen_more_parts);
+    SCOPED_TRACE("40 mails of 3: " + seen_more_mails);
 
-    const std::int64_t attachments = Total(more_parts) - Total(base);       // 60 attachments
+    const std::int64_t attachments = Total(more_parts) - Total(base);          // 60 attachments'
     const std::int64_t mails = Total(more_mails) - Total(base) - attachments;  // 20 mails' own
-    const std::int64_t run = Total(base) - (Total(more_mails) - Total(base));
+    const std::int64_t run = Total(base) - (Total(more_mails) - Total(base));  // the rest of one run
+    // What was made, for --gtest_output=xml.
+    RecordProperty("calls_for_60_attachments", std::to_string(attachments));
+    RecordProperty("calls_for_20_mails", std::to_string(mails));
+    RecordProperty("calls_for_the_run", std::to_string(run));
+    RecordProperty("calls_20_mails_of_3", seen_base);
+    RecordProperty("calls_20_mails_of_6", seen_more_parts);
+    RecordProperty("calls_40_mails_of_3", seen_more_mails);
     EXPECT_LE(attachments, kMails * kParts * kCallsPerAttachment);
     EXPECT_LE(mails, kMails * kCallsPerMail);
     EXPECT_LE(run, kCallsPerRun);
