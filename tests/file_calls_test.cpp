@@ -1,8 +1,7 @@
 // The file-system calls a run asks of the OS, as the platform layer counts
 // them: per attachment, per mail and per run, one mail after another. The
 // bounds are what the Linux build makes and hold for every build, so that
-// the Windows path, whose speed cannot be measured under an emulator, does
-// no more than the Linux one.
+// the Windows path, whose speed Wine cannot show, does no more.
 #include <gtest/gtest.h>
 
 #include <cstdint>
