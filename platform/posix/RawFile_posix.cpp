@@ -1,5 +1,6 @@
 #include "platform/RawFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -134,18 +135,28 @@ bool OutputFile::CreateUnnamed(const HeldFolder& folder) {
 
 void OutputFile::LinkTo(const HeldFolder& folder, const std::string& name) {
     // The descriptor itself where the kernel lets this process link it (it
-    // walks no path); else through /proc, which needs no privilege.
-    Count(Kind::kName);
-    if (::linkat(Fd(handle_), "", Fd(folder.Handle()), name.c_str(), AT_EMPTY_PATH) == 0) return;
-    int err = errno;
-    if (err == ENOENT || err == EPERM) {
-        char self[32];
-        std::snprintf(self, sizeof self, "/proc/self/fd/%d", Fd(handle_));
+    // walks no path); else through /proc, which needs no privilege. Once the
+    // kernel has refused the first way, every later file goes the second way
+    // at once instead of asking again.
+    static std::atomic<bool> descriptor_refused{false};
+    int err = 0;
+    if (!descriptor_refused.load(std::memory_order_relaxed)) {
         Count(Kind::kName);
-        if (::linkat(AT_FDCWD, self, Fd(folder.Handle()), name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (::linkat(Fd(handle_), "", Fd(folder.Handle()), name.c_str(), AT_EMPTY_PATH) == 0)
             return;
         err = errno;
+        if (err != ENOENT && err != EPERM)
+            throw Failure::BadNameOr(posix::IsBadNameError(err), err,
+                                     "cannot name a file " + folder.PathOf(name));
     }
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", Fd(handle_));
+    Count(Kind::kName);
+    if (::linkat(AT_FDCWD, self, Fd(folder.Handle()), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (err != 0) descriptor_refused.store(true, std::memory_order_relaxed);
+        return;
+    }
+    err = errno;
     throw Failure::BadNameOr(posix::IsBadNameError(err), err,
                              "cannot name a file " + folder.PathOf(name));
 }
