@@ -46,7 +46,7 @@ bool IsBase64Line(std::string_view line) {
 // are read the strict way.
 class HeaderFields {
 public:
-    explicit HeaderFields(bool rfc2231) : names_(rfc2231), rfc2231_(rfc2231) {}
+    explicit HeaderFields(bool rfc2231) : rfc2231_(rfc2231) {}
 
     void Line(std::string_view text, std::string_view raw) {
         if (BeginsWithBlank(raw)) {
@@ -64,21 +64,17 @@ public:
                 }
             }
         }
-        if (rfc2231_) {
-            if (current_ && (current_ == Held(type_) || current_ == Held(disposition_)))
-                names_.Line(text, raw);
-        } else {
-            names_.Line(text, raw);
-        }
+        if (!rfc2231_) names_.Line(text);
     }
 
     void Finish(EntityHeader& h) {
+        std::optional<HeaderParams> type, disposition;
         if (type_) {
-            const HeaderParams params = ParseHeaderParams(*type_);
+            type = ParseHeaderParams(*type_);
             h.has_type = true;
-            h.type = AsciiLower(params.value);
+            h.type = AsciiLower(type->value);
             if (h.type.starts_with("multipart/")) {
-                if (const std::optional<NameParam> b = FindNameParam(params, "boundary"))
+                if (const std::optional<NameParam> b = FindNameParam(*type, "boundary"))
                     h.boundary = b->bytes;
             }
         }
@@ -86,9 +82,12 @@ public:
             h.encoding = cp932::ToUtf8(TrimBlanks(*encoding_));
             h.encoding_key = AsciiLower(ParseHeaderParams(*encoding_).value);
         }
-        if (disposition_)
-            h.attachment = AsciiLower(ParseHeaderParams(*disposition_).value) == "attachment";
-        h.name = names_.Finish();
+        if (disposition_) {
+            disposition = ParseHeaderParams(*disposition_);
+            h.attachment = AsciiLower(disposition->value) == "attachment";
+        }
+        h.name = rfc2231_ ? ParamPartName(disposition ? &*disposition : nullptr, type ? &*type : nullptr)
+                          : names_.Finish();
     }
 
     // The encoding read so far.
@@ -97,9 +96,6 @@ public:
     }
 
 private:
-    static const std::string* Held(const std::optional<std::string>& field) {
-        return field ? &*field : nullptr;
-    }
     std::optional<std::string>& Slot(Field f) {
         return f == Field::Type ? type_ : f == Field::Disposition ? disposition_ : encoding_;
     }

@@ -23,7 +23,7 @@ struct EntityHeader {
     std::string encoding;      // as written, blanks trimmed, as text (for the messages)
     std::string encoding_key;  // the same in lower case
     bool attachment = false;   // Content-Disposition: attachment
-    PartNameReader::Name name;
+    PartName name;
 
     bool IsMultipart() const { return !boundary.empty(); }
 };

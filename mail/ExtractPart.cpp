@@ -27,7 +27,7 @@ struct PartHeaders {
 // nothing when a base64 body follows (cur_line then holds the empty line).
 std::optional<ReportCode> ReadPartHeaders(ScanContext& ctx, PartHeaders& h) {
     ScanContext& st = ctx;
-    PartNameReader names(false);
+    PartNameReader names;
     for (;;) {
         if (ctx.mail.AtEnd()) {
             st.report_msg += "not found content-type end cr/lf!";
@@ -41,7 +41,7 @@ std::optional<ReportCode> ReadPartHeaders(ScanContext& ctx, PartHeaders& h) {
             const std::size_t p = FindNoCase(line, kContentType);
             if (p != std::string::npos) h.type = CutType(line, p);
         }
-        names.Line(line, ctx.mail.RawLine());
+        names.Line(line);
         if (const std::size_t p = FindNoCase(line, kTransferEncoding); p != std::string::npos)
             h.encoding = ValueAfterKeyword(line, p, kTransferEncoding.size());
         if (const std::size_t p = FindNoCase(line, kBoundary); p != std::string::npos) {
@@ -56,7 +56,7 @@ std::optional<ReportCode> ReadPartHeaders(ScanContext& ctx, PartHeaders& h) {
         }
     }
 
-    PartNameReader::Name name = names.Finish();
+    PartName name = names.Finish();
     h.named = name.named;
     h.undecodable = name.undecodable;
     h.name = std::move(name.text);

@@ -32,13 +32,6 @@ std::string CutNameValue(std::string_view value, bool& open) {
     return std::string(value);
 }
 
-// The header field's name, lower case ("content-type"), or "" for a line without a colon.
-std::string FieldName(std::string_view field) {
-    const std::size_t colon = field.find(':');
-    if (colon == std::string_view::npos) return {};
-    return AsciiLower(TrimBlanks(field.substr(0, colon)));
-}
-
 // The characters Windows forbids in a name that are not path separators
 // ("?" of a literal question mark, ":" of a time) stand for themselves in a
 // decoded name: each becomes "_", so that it does not cut the name.
@@ -85,15 +78,7 @@ bool PartNameReader::Continue(std::string_view text) {
     return f.text_end >= 2 && std::string_view(f.value).substr(f.text_end - 2, 2) == "?=";
 }
 
-void PartNameReader::Line(std::string_view text, std::string_view raw) {
-    if (extended_) {
-        if (BeginsWithBlank(raw) && !fields_.empty()) {
-            fields_.back() += raw;  // RFC 5322 unfolding: the line end goes
-        } else {
-            fields_.emplace_back(raw);
-        }
-        return;
-    }
+void PartNameReader::Line(std::string_view text) {
     if (folded_) {
         if (BeginsWithBlank(text)) {
             if (!Continue(text)) FinishFolded();
@@ -115,18 +100,14 @@ void PartNameReader::Line(std::string_view text, std::string_view raw) {
     }
 }
 
-PartNameReader::Name PartNameReader::FromHeaders() const {
-    std::optional<HeaderParams> type, disposition;
-    for (const std::string& field : fields_) {
-        const std::string name = FieldName(field);
-        std::optional<HeaderParams>* slot = name == "content-type"          ? &type
-                                            : name == "content-disposition" ? &disposition
-                                                                            : nullptr;
-        if (slot && !*slot) *slot = ParseHeaderParams(std::string_view(field).substr(field.find(':') + 1));
-    }
-    Name n;
-    const std::optional<NameParam> param =
-        ChooseNameParam(disposition ? &*disposition : nullptr, type ? &*type : nullptr);
+PartName PartNameReader::Finish() {
+    if (folded_) FinishFolded();
+    return name_;
+}
+
+PartName ParamPartName(const HeaderParams* disposition, const HeaderParams* type) {
+    PartName n;
+    const std::optional<NameParam> param = ChooseNameParam(disposition, type);
     if (!param) return n;
     const std::optional<std::string> decoded = DecodeNameParam(*param);
     // What is left once the path is cut off must be a name, not the remains
@@ -143,12 +124,6 @@ PartNameReader::Name PartNameReader::FromHeaders() const {
         n.text = ReplaceForbidden(*decoded);
     }
     return n;
-}
-
-PartNameReader::Name PartNameReader::Finish() {
-    if (extended_) return FromHeaders();
-    if (folded_) FinishFolded();
-    return name_;
 }
 
 }  // namespace mervola
