@@ -27,12 +27,10 @@ PartResult WrittenOut(const std::string& name, const std::string& head,
 
 ReportCode TakeAttachedMessage(ScanContext& ctx, const std::string& name, const std::string& head,
                                int depth) {
-    const std::string boundary =
-        ctx.open_boundaries.Empty() ? std::string() : ctx.open_boundaries.Innermost();
     SpillFile spill(ctx.output, ctx.message_room);
     BodyEnding end{code::kUnexpected, {}};
     try {
-        end = DecodeBase64Extended(ctx, spill, boundary);
+        end = DecodeBase64Extended(ctx, spill);
     } catch (const Failure& e) {
         spill.CloseQuietly();
         const std::string failure = "(不明エラー)*" + std::to_string(e.Number());

@@ -1,6 +1,5 @@
 #include "mail/BodyLines.h"
 
-#include "mail/DelimiterLine.h"
 #include "platform/Codepage.h"
 
 namespace mervola {
@@ -22,9 +21,6 @@ bool IsAscii(std::string_view bytes) {
 std::string ChunkText(const BodyChunk& chunk) {
     return IsAscii(chunk.bytes) ? std::string(chunk.bytes) : cp932::ToUtf8(chunk.bytes);
 }
-
-BodyLines::BodyLines(ScanContext& ctx, std::string boundary)
-    : ctx_(ctx), boundary_(std::move(boundary)) {}
 
 BodyLines::Step BodyLines::Next(BodyChunk& chunk) {
     if (ctx_.body_line_pending) {
@@ -62,15 +58,8 @@ BodyLines::Step BodyLines::Next(BodyChunk& chunk) {
         chunk.complete = piece_.first && piece_.last;
     }
     if (chunk.complete && chunk.bytes.starts_with("--")) {
-        // The entity parser's open boundaries, any of them; else the one given.
         const std::string text = ChunkText(chunk);
-        const bool padding = ctx_.options.padded_delimiters;
-        const bool delimiter =
-            ctx_.open_boundaries.Empty()
-                ? !boundary_.empty() && (IsDelimiterLine(text, boundary_, false, padding) ||
-                                         IsDelimiterLine(text, boundary_, true, padding))
-                : ctx_.open_boundaries.Match(text, padding).has_value();
-        if (delimiter) {
+        if (ctx_.open_boundaries.Match(text, ctx_.options.padded_delimiters)) {
             ctx_.cur_line = text;
             return Step::Delimiter;
         }

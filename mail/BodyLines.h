@@ -1,7 +1,7 @@
-// The body of an entity read piece by piece, up to the delimiter line of its
-// boundary, or of any of the entity parser's open boundaries when it has
-// some: no line is ever held whole, yet every line short enough to be a
-// delimiter (or a uuencode begin or end line) is handed out whole.
+// The body of an entity read piece by piece, up to a delimiter line of any of
+// the entity parser's open boundaries (none: to the mail's end): no line is
+// ever held whole, yet every line short enough to be a delimiter (or a
+// uuencode begin or end line) is handed out whole.
 #pragma once
 
 #include <string>
@@ -24,16 +24,14 @@ class BodyLines {
 public:
     enum class Step { Data, Delimiter, End };
 
-    // boundary: the entity's boundary; empty for the body of a single-part mail.
-    BodyLines(ScanContext& ctx, std::string boundary);
+    explicit BodyLines(ScanContext& ctx) : ctx_(ctx) {}
 
-    // Data: a chunk of a body line. Delimiter: a delimiter or end mark of the
-    // boundary, now in cur_line. End: the mail has ended. Every line is counted.
+    // Data: a chunk of a body line. Delimiter: a delimiter or end mark of an
+    // open boundary, now in cur_line. End: the mail has ended. Every line is counted.
     Step Next(BodyChunk& chunk);
 
 private:
     ScanContext& ctx_;
-    std::string boundary_;
     LinePiece piece_;
     std::string held_;  // the start of a line that runs over a block's end
 };

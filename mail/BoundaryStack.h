@@ -22,7 +22,6 @@ class BoundaryStack {
 public:
     bool Empty() const { return open_.empty(); }
     std::size_t Size() const { return open_.size(); }
-    const std::string& Innermost() const { return open_.back(); }
     void Push(std::string boundary) { open_.push_back(std::move(boundary)); }
     // Closes every level from `level` inwards.
     void PopTo(std::size_t level) {

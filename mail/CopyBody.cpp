@@ -6,9 +6,8 @@
 
 namespace mervola {
 
-BodyEnding CopyBody(ScanContext& ctx, PartFile& out, const std::string& boundary,
-                    bool quoted_printable, const std::string& label) {
-    BodyLines lines(ctx, boundary);
+BodyEnding CopyBody(ScanContext& ctx, PartFile& out, bool quoted_printable, const std::string& label) {
+    BodyLines lines(ctx);
     OutputBuffer w(out);
     QpState qp;
     std::string line_end;  // of the line before, written once another line follows
@@ -22,7 +21,7 @@ BodyEnding CopyBody(ScanContext& ctx, PartFile& out, const std::string& boundary
                 if (quoted_printable) DecodeQpEnd(qp, w, QpText::Body);
                 w.Put(line_end);
                 w.Close();
-                if (boundary.empty()) return {code::kOkPadOrEmpty, "ok!(" + label + ")"};
+                if (ctx.open_boundaries.Empty()) return {code::kOkPadOrEmpty, "ok!(" + label + ")"};
                 return {code::kBodyUnterminated, "not found data end mark!(" + label + ")"};
             case BodyLines::Step::Data:
                 break;

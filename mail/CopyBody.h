@@ -13,9 +13,8 @@ namespace mervola {
 
 // Writes the body into out, which is closed on every ending; the line end
 // before the delimiter belongs to the delimiter and is not written. label is
-// the encoding named in the ending ("ok!(" + label + ")"); boundary as for
-// DecodeBase64Extended. A failure propagates, out left open.
-BodyEnding CopyBody(ScanContext& ctx, PartFile& out, const std::string& boundary,
-                    bool quoted_printable, const std::string& label);
+// the encoding named in the ending ("ok!(" + label + ")"); the mail's end as
+// for DecodeBase64Extended. A failure propagates, out left open.
+BodyEnding CopyBody(ScanContext& ctx, PartFile& out, bool quoted_printable, const std::string& label);
 
 }  // namespace mervola

@@ -21,8 +21,8 @@ std::string SkippedNote(std::size_t skipped) {
     return skipped == 0 ? std::string() : "(skipped " + std::to_string(skipped) + " chr)";
 }
 
-BodyEnding DecodeBase64Extended(ScanContext& ctx, PartFile& out, const std::string& boundary) {
-    BodyLines lines(ctx, boundary);
+BodyEnding DecodeBase64Extended(ScanContext& ctx, PartFile& out) {
+    BodyLines lines(ctx);
     OutputBuffer w(out);
     Base64State group;
     std::size_t skipped = 0;
@@ -44,7 +44,7 @@ BodyEnding DecodeBase64Extended(ScanContext& ctx, PartFile& out, const std::stri
                 return {code::kOkBoundary, "ok!" + SkippedNote(skipped)};
             case BodyLines::Step::End:
                 w.Close();
-                if (boundary.empty()) return {code::kOkPadOrEmpty, "ok!" + SkippedNote(skipped)};
+                if (ctx.open_boundaries.Empty()) return {code::kOkPadOrEmpty, "ok!" + SkippedNote(skipped)};
                 return {code::kBodyUnterminated,
                         "not found base64 data end mark!" + SkippedNote(skipped)};
             case BodyLines::Step::Data:

@@ -12,12 +12,12 @@
 
 namespace mervola {
 
-// Decodes into out, which is closed on every ending. boundary: the entity's
-// boundary, empty for a single-part mail, whose end is then its normal ending
-// (code 0); inside a multipart the mail's end is code 25. Endings: "ok!" with
+// Decodes into out, which is closed on every ending. Outside any multipart
+// (no open boundary) the mail's end is the body's normal ending (code 0);
+// inside one it is code 25. Endings: "ok!" with
 // "(skipped N chr)" when N bytes were skipped (a double-byte character counts
 // as two). A failure propagates, out left open.
-BodyEnding DecodeBase64Extended(ScanContext& ctx, PartFile& out, const std::string& boundary);
+BodyEnding DecodeBase64Extended(ScanContext& ctx, PartFile& out);
 
 // "(skipped N chr)", or "" for none.
 std::string SkippedNote(std::size_t skipped);

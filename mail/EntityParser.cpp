@@ -68,9 +68,6 @@ public:
 private:
     // The message head of a part whose delimiter is the line last read.
     std::string Head() const { return prefix_ + "(" + Pad7(ctx_.line_no) + ")->"; }
-    std::string Boundary() const {
-        return ctx_.open_boundaries.Empty() ? std::string() : ctx_.open_boundaries.Innermost();
-    }
 
     void NoAttachment(const EntityHeader& h) {
         ctx_.sink.Report(prefix_ + (h.has_type ? "(添付ファイル情報なし)" : "(content-type情報なし)"),
@@ -88,7 +85,7 @@ private:
 
     // Lines up to the next delimiter of an open boundary, or the mail's end.
     Stop Skip() {
-        BodyLines lines(ctx_, Boundary());
+        BodyLines lines(ctx_);
         BodyChunk chunk;
         for (;;) {
             switch (lines.Next(chunk)) {
@@ -194,11 +191,11 @@ private:
             part.head = head;
             NamePart(part, name, h.type);
             return After(WritePart(ctx_, std::move(part), [&](PartFile& file) {
-                return DecodeBase64Extended(ctx_, file, Boundary());
+                return DecodeBase64Extended(ctx_, file);
             }));
         }
         if (ctx_.options.uuencode && IsUuencoded(enc)) {
-            const TextScan scan = ScanUuencode(ctx_, Boundary(), prefix_, name);
+            const TextScan scan = ScanUuencode(ctx_, prefix_, name);
             if (top && scan.blocks == 0) NoAttachment(h);
             return After(scan);
         }
@@ -210,12 +207,12 @@ private:
             part.head = head;
             NamePart(part, name, h.type);
             return After(WritePart(ctx_, std::move(part), [&](PartFile& file) {
-                return CopyBody(ctx_, file, Boundary(), enc == "quoted-printable", label);
+                return CopyBody(ctx_, file, enc == "quoted-printable", label);
             }));
         }
         if (!top) NotTaken(h, head);
         if (ctx_.options.uuencode && IsPlainText(h)) {
-            const TextScan scan = ScanUuencode(ctx_, Boundary(), prefix_);
+            const TextScan scan = ScanUuencode(ctx_, prefix_);
             if (top && scan.blocks == 0) NoAttachment(h);
             return After(scan);
         }

@@ -28,9 +28,8 @@ std::optional<std::string> UuBeginName(std::string_view line) {
     return std::string(name);
 }
 
-TextScan ScanUuencode(ScanContext& ctx, const std::string& boundary, const std::string& prefix,
-                      const std::string& name_given) {
-    BodyLines lines(ctx, boundary);
+TextScan ScanUuencode(ScanContext& ctx, const std::string& prefix, const std::string& name_given) {
+    BodyLines lines(ctx);
     TextScan scan{BodyLines::Step::End};
     BodyChunk chunk;
     for (;;) {

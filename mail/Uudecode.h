@@ -22,13 +22,12 @@ struct TextScan {
     int blocks = 0;        // blocks found
 };
 
-// Reads a text body up to its delimiter (boundary empty: to the mail's end),
+// Reads a text body up to its delimiter (no open boundary: to the mail's end),
 // writing every uuencode block as a part reported with prefix + "(" + line of
 // its begin + ")->". A block's endings: "ok!(uuencode)" at its "end" line,
 // code 0; "not found uuencode end mark!" when the text ends first, code 25.
 // name, when not empty, names the blocks instead of their begin lines (a part
 // whose encoding is uuencode and whose headers give the file name).
-TextScan ScanUuencode(ScanContext& ctx, const std::string& boundary, const std::string& prefix,
-                      const std::string& name = {});
+TextScan ScanUuencode(ScanContext& ctx, const std::string& prefix, const std::string& name = {});
 
 }  // namespace mervola
