@@ -23,9 +23,9 @@ std::string ChunkText(const BodyChunk& chunk) {
 }
 
 BodyLines::Step BodyLines::Next(BodyChunk& chunk) {
-    if (ctx_.body_line_pending) {
+    if (ctx_.line_pending) {
         // The header ran straight into the body: its first line is read already.
-        ctx_.body_line_pending = false;
+        ctx_.line_pending = false;
         held_ = ctx_.cur_line;
         chunk.bytes = held_;
         chunk.first = chunk.last = chunk.complete = true;

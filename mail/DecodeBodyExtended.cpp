@@ -30,7 +30,7 @@ BodyEnding DecodeBase64Extended(ScanContext& ctx, PartFile& out) {
     bool line_start = true;
     for (;;) {
         // Runs of clean data lines in one pass; the lines around them one by one.
-        if (line_start && group.pos == 0 && !ctx.body_line_pending && !ctx.mail.AtEnd()) {
+        if (line_start && group.pos == 0 && !ctx.line_pending && !ctx.mail.AtEnd()) {
             const std::size_t size = w.Spare() > kMinBulkRoom ? w.Spare() : OutputBuffer::kSize;
             auto* room = reinterpret_cast<unsigned char*>(w.Room(size));
             const Base64DataLines taken = TakeBase64DataLines(ctx.mail, room, size);

@@ -125,7 +125,7 @@ HeaderEnd ReadEntityHeader(ScanContext& ctx, EntityHeader& h) {
         const std::string_view raw = ctx.mail.RawLine();
         if (!BeginsWithBlank(raw) && !FieldOf(raw) && IsBase64Line(raw) && fields.Base64SoFar()) {
             // No empty line before the body: this line is its first.
-            ctx.body_line_pending = true;
+            ctx.line_pending = true;
             break;
         }
         taken += raw.size();

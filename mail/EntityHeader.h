@@ -29,7 +29,7 @@ struct EntityHeader {
 };
 
 enum class HeaderEnd {
-    Body,       // the empty line, or a first body line (ctx.body_line_pending)
+    Body,       // the empty line, or a first body line (ctx.line_pending)
     Delimiter,  // a delimiter of an open boundary, in cur_line: the entity has no body
     End,        // the mail ended within the header
 };

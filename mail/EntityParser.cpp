@@ -58,7 +58,7 @@ public:
         const HeaderEnd end = ReadEntityHeader(ctx_, h);
         if (end == HeaderEnd::Body && h.IsMultipart()) return Multipart(h, {}, depth_, true);
         if (end == HeaderEnd::Body) {
-            const std::int64_t at = ctx_.body_line_pending ? ctx_.line_no - 1 : ctx_.line_no;
+            const std::int64_t at = ctx_.line_pending ? ctx_.line_no - 1 : ctx_.line_no;
             return Entity(h, prefix_ + "(" + Pad7(at) + ")->", depth_, true);
         }
         NoAttachment(h);
@@ -229,7 +229,7 @@ private:
 
 void ScanMailEntities(ScanContext& ctx) {
     ctx.open_boundaries = {};
-    ctx.body_line_pending = false;
+    ctx.line_pending = false;
     ctx.message_room = kAttachedMessagesInMemory;
     EntityReader(ctx, 0).Mail();
 }

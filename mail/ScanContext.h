@@ -49,16 +49,14 @@ struct ScanContext {
     std::array<std::string, 4> boundaries;  // entry 0 the top level
     int depth = 0;           // innermost boundary; -1 closed, 4 overflowed
     std::string report_msg;  // the message being assembled
-    // cur_line was read ahead (past the blank lines before a body) and is the
-    // walker's next line to look at.
+    // cur_line was read ahead and counted, and is the next line to look at:
+    // the walker's after the blank lines before a body, the entity parser's
+    // as a body's first line when its header ran straight into it.
     bool line_pending = false;
 
     // The entity parser's boundaries, outermost first: any of their delimiters
     // ends a body (empty for the strict walker and a single-part mail).
     BoundaryStack open_boundaries;
-    // cur_line is the first line of the body to come (a header that ran
-    // straight into base64); counted already.
-    bool body_line_pending = false;
     // Room left for attached messages decoded into memory in this mail.
     std::size_t message_room = kAttachedMessagesInMemory;
 };
