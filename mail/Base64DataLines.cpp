@@ -23,7 +23,10 @@ Base64DataLines TakeBase64DataLines(MailReader& mail, unsigned char* room, std::
         // Neither CR nor LF is a data character, so the decoder's own test finds each line's end.
         const std::size_t k = DecodeBase64Groups(p + pos, groups, size - pos, room + taken.decoded);
         const std::size_t end = pos + 4 * k;
-        if (k == 0 || end >= size || (p[end] != '\r' && p[end] != '\n')) break;
+        if (k == 0 || end >= size || (p[end] != '\r' && p[end] != '\n')) {
+            taken.head_groups = k;
+            break;
+        }
         last = pos;
         last_size = 4 * k;
         taken.decoded += 3 * k;

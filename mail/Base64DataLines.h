@@ -11,15 +11,20 @@
 namespace mervola {
 
 struct Base64DataLines {
-    std::size_t decoded = 0;  // bytes written into the room
+    std::size_t decoded = 0;  // bytes written into the room for the lines taken
     std::size_t lines = 0;    // lines taken, each with its line end
+    // The leading whole groups of the line the pass stopped in, decoded into
+    // the room right after `decoded` (three bytes a group); the line itself
+    // is not taken.
+    std::size_t head_groups = 0;
 };
 
 // As many such lines as the block and the room hold, from the next line's
 // start (no base64 group may be open), decoded into room, of which the last
-// kBase64BlockSlack bytes only take what the block decoder writes past. None
-// taken and nothing written when the next line is not one of them; the
-// caller then reads it as a line. Call after mail.AtEnd() returned false.
+// kBase64BlockSlack bytes only take what the block decoder writes past. The
+// caller reads the line the pass stopped in as a line, and may skip the
+// 4 * head_groups characters it begins with, which are in the block. Call
+// after mail.AtEnd() returned false.
 Base64DataLines TakeBase64DataLines(MailReader& mail, unsigned char* room, std::size_t room_size);
 
 }  // namespace mervola

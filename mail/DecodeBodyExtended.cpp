@@ -28,15 +28,17 @@ BodyEnding DecodeBase64Extended(ScanContext& ctx, PartFile& out) {
     std::size_t skipped = 0;
     BodyChunk chunk;
     bool line_start = true;
+    std::size_t head = 0;  // characters the next line begins with, decoded already
     for (;;) {
         // Runs of clean data lines in one pass; the lines around them one by one.
         if (line_start && group.pos == 0 && !ctx.line_pending && !ctx.mail.AtEnd()) {
             const std::size_t size = w.Spare() > kMinBulkRoom ? w.Spare() : OutputBuffer::kSize;
             auto* room = reinterpret_cast<unsigned char*>(w.Room(size));
             const Base64DataLines taken = TakeBase64DataLines(ctx.mail, room, size);
-            w.Filled(taken.decoded);
+            w.Filled(taken.decoded + 3 * taken.head_groups);
             ctx.line_no += static_cast<std::int64_t>(taken.lines);
-            if (taken.lines > 0) continue;
+            head = 4 * taken.head_groups;
+            if (taken.lines > 0 && head == 0) continue;
         }
         switch (lines.Next(chunk)) {
             case BodyLines::Step::Delimiter:
@@ -52,6 +54,10 @@ BodyEnding DecodeBase64Extended(ScanContext& ctx, PartFile& out) {
         }
         line_start = chunk.last;
         std::string_view bytes = chunk.bytes;
+        // A line's first chunk runs from its start to its end or the block's:
+        // the head, whole groups of data characters, is in it.
+        bytes.remove_prefix(head);
+        head = 0;
         for (;;) {
             // Room for the whole chunk where it fits, else for what fits.
             const std::size_t size =
