@@ -110,19 +110,20 @@ PartName ParamPartName(const HeaderParams* disposition, const HeaderParams* type
     const std::optional<NameParam> param = ChooseNameParam(disposition, type);
     if (!param) return n;
     const std::optional<std::string> decoded = DecodeNameParam(*param);
-    // What is left once the path is cut off must be a name, not the remains
-    // of broken syntax (a lone "=" of "?=" or "*="): else the part goes untitled.
-    const bool broken = decoded && !decoded->empty() && [&] {
-        const std::string bare = BareFileName(*decoded);
-        return bare.empty() || bare == "=";
-    }();
-    if (!decoded || broken) {
-        n.named = true;
-        n.undecodable = true;
-    } else if (!decoded->empty()) {
-        n.named = true;
-        n.text = ReplaceForbidden(*decoded);
+    if (decoded && decoded->empty()) return n;
+    n.named = true;
+    if (decoded) {
+        // What is left once the path is cut off must be a name, not the
+        // remains of broken syntax (a lone "=" of "?=" or "*="): else the part
+        // goes untitled. The forbidden characters that are no path separator
+        // are "_" by then, and cut nothing.
+        std::string name = ReplaceForbidden(*decoded);
+        if (!BareFileName(name).empty() && BareFileName(*decoded) != "=") {
+            n.text = std::move(name);
+            return n;
+        }
     }
+    n.undecodable = true;
     return n;
 }
 
