@@ -35,15 +35,11 @@ bool IsUuencoded(const std::string& enc) {
     return enc == "x-uuencode" || enc == "uuencode" || enc == "x-uue";
 }
 
-std::string UsableName(const EntityHeader& h) {
-    return h.name.undecodable ? std::string() : h.name.text;
-}
-
 // A text that may carry uuencode blocks: no name, a text type or none, an
 // encoding that leaves the lines as they are.
 bool IsPlainText(const EntityHeader& h) {
     const std::string& enc = h.encoding_key;
-    return UsableName(h).empty() && !h.attachment &&
+    return h.name.text.empty() && !h.attachment &&
            (h.type.empty() || h.type.starts_with("text/")) &&
            (enc.empty() || enc == "7bit" || enc == "8bit" || enc == "binary");
 }
@@ -173,7 +169,7 @@ private:
     Stop Message(const EntityHeader& h, const std::string& head, int depth) {
         if (TooDeep(head, depth)) return Stop::Failed;
         if (h.encoding_key == "base64")
-            return After(TakeAttachedMessage(ctx_, UsableName(h), head, depth + 1));
+            return After(TakeAttachedMessage(ctx_, h.name.text, head, depth + 1));
         EntityHeader inner;
         const HeaderEnd end = ReadEntityHeader(ctx_, inner);
         if (end != HeaderEnd::Body) {
@@ -185,7 +181,7 @@ private:
 
     Stop Leaf(const EntityHeader& h, const std::string& head, bool top) {
         const std::string& enc = h.encoding_key;
-        const std::string name = UsableName(h);
+        const std::string& name = h.name.text;
         if (enc == "base64") {
             PartResult part;
             part.head = head;

@@ -17,9 +17,7 @@ namespace {
 
 struct PartHeaders {
     std::string type;
-    std::string name;       // decoded, with its extension
-    bool named = false;     // a name was given, if maybe undecodable
-    bool undecodable = false;
+    PartName name;  // decoded, with its extension
     std::string encoding;
 };
 
@@ -56,12 +54,9 @@ std::optional<ReportCode> ReadPartHeaders(ScanContext& ctx, PartHeaders& h) {
         }
     }
 
-    PartName name = names.Finish();
-    h.named = name.named;
-    h.undecodable = name.undecodable;
-    h.name = std::move(name.text);
+    h.name = names.Finish();
     if (EqualsNoCase(h.encoding, "base64")) return std::nullopt;
-    if (!h.named) st.report_msg += "not found name info!";
+    if (!h.name.named) st.report_msg += "not found name info!";
     if (h.encoding.empty()) {
         st.report_msg += "not found encoding info!";
         return code::kNoEncoding;
@@ -90,7 +85,7 @@ PartEnd ExtractPart(ScanContext& ctx) {
     try {
         PartHeaders h;
         if (const std::optional<ReportCode> ended = ReadPartHeaders(ctx, h)) return {*ended};
-        NamePart(part, h.undecodable ? std::string() : h.name, std::move(h.type));
+        NamePart(part, h.name.text, std::move(h.type));
     } catch (const Failure& e) {
         // A read failure in the part's headers.
         ctx.report_msg += "(不明エラー)*" + std::to_string(e.Number());

@@ -45,14 +45,10 @@ std::string ReplaceForbidden(std::string name) {
 
 void PartNameReader::Decide(const std::string& cut) {
     const std::optional<std::string> decoded = DecodeNameWords(cut, NameRules::Strict);
-    if (!decoded) {
-        name_.named = true;
-        name_.undecodable = true;
-    } else if (!decoded->empty()) {
-        name_.named = true;
-        name_.text = *decoded;
-    }
     // A name that decodes to nothing is no name: a later one may still come.
+    if (decoded && decoded->empty()) return;
+    name_.named = true;
+    if (decoded) name_.text = *decoded;
 }
 
 void PartNameReader::FinishFolded() {
@@ -118,12 +114,8 @@ PartName ParamPartName(const HeaderParams* disposition, const HeaderParams* type
         // goes untitled. The forbidden characters that are no path separator
         // are "_" by then, and cut nothing.
         std::string name = ReplaceForbidden(*decoded);
-        if (!BareFileName(name).empty() && BareFileName(*decoded) != "=") {
-            n.text = std::move(name);
-            return n;
-        }
+        if (!BareFileName(name).empty() && BareFileName(*decoded) != "=") n.text = std::move(name);
     }
-    n.undecodable = true;
     return n;
 }
 

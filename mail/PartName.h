@@ -19,9 +19,8 @@
 namespace mervola {
 
 struct PartName {
-    bool named = false;        // a name was given (first name wins)
-    bool undecodable = false;  // ... but could not be decoded: the part goes untitled
-    std::string text;          // the decoded name
+    bool named = false;  // a name was given (first name wins)
+    std::string text;    // the decoded name; empty when it could not be decoded (untitled)
 };
 
 class PartNameReader {
