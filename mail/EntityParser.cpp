@@ -1,6 +1,7 @@
 #include "mail/EntityParser.h"
 
 #include <string>
+#include <utility>
 
 #include "mail/AttachedMessage.h"
 #include "mail/BodyLines.h"
@@ -179,39 +180,38 @@ private:
         return Entity(inner, head, depth + 1, false);
     }
 
+    // A part written to a file of its own by body(PartFile&) -> BodyEnding.
+    template <class Body>
+    Stop Attachment(const EntityHeader& h, const std::string& head, Body&& body) {
+        PartResult part;
+        part.head = head;
+        NamePart(part, h.name.text, h.type);
+        return After(WritePart(ctx_, std::move(part), std::forward<Body>(body)));
+    }
+
+    // A text read for uuencode blocks; name, when given, names them.
+    Stop UuencodeText(const EntityHeader& h, bool top, const std::string& name = {}) {
+        const TextScan scan = ScanUuencode(ctx_, prefix_, name);
+        if (top && scan.blocks == 0) NoAttachment(h);
+        return After(scan);
+    }
+
     Stop Leaf(const EntityHeader& h, const std::string& head, bool top) {
         const std::string& enc = h.encoding_key;
         const std::string& name = h.name.text;
-        if (enc == "base64") {
-            PartResult part;
-            part.head = head;
-            NamePart(part, name, h.type);
-            return After(WritePart(ctx_, std::move(part), [&](PartFile& file) {
-                return DecodeBase64Extended(ctx_, file);
-            }));
-        }
-        if (ctx_.options.uuencode && IsUuencoded(enc)) {
-            const TextScan scan = ScanUuencode(ctx_, prefix_, name);
-            if (top && scan.blocks == 0) NoAttachment(h);
-            return After(scan);
-        }
+        if (enc == "base64")
+            return Attachment(h, head, [&](PartFile& file) { return DecodeBase64Extended(ctx_, file); });
+        if (ctx_.options.uuencode && IsUuencoded(enc)) return UuencodeText(h, top, name);
         if (ctx_.options.other_encodings && (!name.empty() || h.attachment)) {
             // An encoding not known is taken as binary, and the ending says so.
             const std::string label =
                 enc.empty() ? "7bit" : IsKnownEncoding(enc) ? enc : enc + " as binary";
-            PartResult part;
-            part.head = head;
-            NamePart(part, name, h.type);
-            return After(WritePart(ctx_, std::move(part), [&](PartFile& file) {
+            return Attachment(h, head, [&](PartFile& file) {
                 return CopyBody(ctx_, file, enc == "quoted-printable", label);
-            }));
+            });
         }
         if (!top) NotTaken(h, head);
-        if (ctx_.options.uuencode && IsPlainText(h)) {
-            const TextScan scan = ScanUuencode(ctx_, prefix_);
-            if (top && scan.blocks == 0) NoAttachment(h);
-            return After(scan);
-        }
+        if (ctx_.options.uuencode && IsPlainText(h)) return UuencodeText(h, top);
         if (top) NoAttachment(h);
         return Skip();
     }
