@@ -32,15 +32,6 @@ std::string CutNameValue(std::string_view value, bool& open) {
     return std::string(value);
 }
 
-// The characters Windows forbids in a name that are not path separators
-// ("?" of a literal question mark, ":" of a time) stand for themselves in a
-// decoded name: each becomes "_", so that it does not cut the name.
-std::string ReplaceForbidden(std::string name) {
-    for (char& c : name)
-        if (std::string_view("?*:\"<>|").find(c) != std::string_view::npos) c = '_';
-    return name;
-}
-
 }  // namespace
 
 void PartNameReader::Decide(const std::string& cut) {
@@ -99,6 +90,12 @@ void PartNameReader::Line(std::string_view text) {
 PartName PartNameReader::Finish() {
     if (folded_) FinishFolded();
     return name_;
+}
+
+std::string ReplaceForbidden(std::string name) {
+    for (char& c : name)
+        if (std::string_view("?*:\"<>|").find(c) != std::string_view::npos) c = '_';
+    return name;
 }
 
 PartName ParamPartName(const HeaderParams* disposition, const HeaderParams* type) {

@@ -54,4 +54,9 @@ private:
 // Extended: the name of a part whose headers gave these (either may be missing).
 PartName ParamPartName(const HeaderParams* disposition, const HeaderParams* type);
 
+// Extended: a name as a sender wrote it, the characters Windows forbids that
+// are no path separator ("?" of a question, ":" of a time) made "_", so that
+// they neither cut the name nor are refused as a file's name.
+std::string ReplaceForbidden(std::string name);
+
 }  // namespace mervola

@@ -1,5 +1,6 @@
 #include "mail/TnefParts.h"
 
+#include "mail/PartName.h"
 #include "mail/WritePart.h"
 #include "names/CodePage.h"
 #include "platform/Failure.h"
@@ -136,7 +137,7 @@ void TnefParts::AttachmentEnd(int index, bool whole) {
         }
     }
     const auto& tag = slot.names[static_cast<int>(tnef::NameKind::MimeTag)];
-    NamePart(slot.result, name, tag.value_or(std::string()));
+    NamePart(slot.result, ReplaceForbidden(name), tag.value_or(std::string()));
 }
 
 void TnefParts::StreamEnd(int, const tnef::Ending& ending) {

@@ -3,6 +3,7 @@
 #include "codec/UudecodeDecoder.h"
 #include "mail/HeaderValue.h"
 #include "mail/OutputBuffer.h"
+#include "mail/PartName.h"
 #include "mail/WritePart.h"
 #include "text/TextUtil.h"
 
@@ -41,7 +42,7 @@ TextScan ScanUuencode(ScanContext& ctx, const std::string& prefix, const std::st
         ++scan.blocks;
         PartResult part;
         part.head = prefix + "(" + Pad7(ctx.line_no) + ")->";
-        NamePart(part, name_given.empty() ? *name : name_given, {});
+        NamePart(part, name_given.empty() ? ReplaceForbidden(*name) : name_given, {});
         const ReportCode code = WritePart(ctx, std::move(part), [&](PartFile& file) {
             OutputBuffer w(file);
             UuState uu;
