@@ -34,8 +34,17 @@ bool ByteWriter::CreateUnnamed(const HeldFolder& folder) {
     return true;
 }
 
+// Every create begins an empty file.
 void ByteWriter::HoldBuffer() {
     if (!buffer_) buffer_ = NewBuffer(kBufferSize);
+    written_ = 0;
+}
+
+void ByteWriter::WriteOut(const char* data, std::size_t size) {
+    const std::int64_t before = written_;
+    written_ = -1;  // a write that throws may have written part
+    file_.Write(data, size);
+    if (before >= 0) written_ = before + static_cast<std::int64_t>(size);
 }
 
 void ByteWriter::Finish() {
@@ -52,7 +61,7 @@ void ByteWriter::Write(const char* data, std::size_t size) {
         data += fill;
         size -= fill;
         if (size >= kBufferSize) {
-            file_.Write(data, size);
+            WriteOut(data, size);
             return;
         }
     }
@@ -63,7 +72,7 @@ void ByteWriter::Write(const char* data, std::size_t size) {
 void ByteWriter::FlushFull() {
     const std::size_t over = used_ - kBufferSize;
     used_ = 0;
-    file_.Write(buffer_.get(), kBufferSize);
+    WriteOut(buffer_.get(), kBufferSize);
     if (over > 0) std::memmove(buffer_.get(), buffer_.get() + kBufferSize, over);
     used_ = over;
 }
@@ -71,7 +80,7 @@ void ByteWriter::FlushFull() {
 void ByteWriter::Flush() {
     const std::size_t n = used_;
     used_ = 0;
-    if (n > 0) file_.Write(buffer_.get(), n);
+    if (n > 0) WriteOut(buffer_.get(), n);
 }
 
 void ByteWriter::Close() {

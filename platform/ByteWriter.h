@@ -3,6 +3,7 @@
 // bytes written before it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -50,9 +51,15 @@ public:
     // Flushes and closes, ignoring failures (a failure is being handled).
     void CloseQuietly() noexcept;
     bool IsOpen() const { return file_.IsOpen(); }
+    // The bytes the file took since it was created (what was written and
+    // flushed, so its length once closed); -1 once a write failed, after
+    // which the file may hold part of what was given.
+    std::int64_t Written() const { return written_; }
 
 private:
     void HoldBuffer();
+    // Hands size bytes to the file, counting them.
+    void WriteOut(const char* data, std::size_t size);
     // Writes the full buffer and moves what filled the spare tail to the front.
     void FlushFull();
 
@@ -64,6 +71,7 @@ private:
     // writer waiting to be named costs no buffer.
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
+    std::int64_t written_ = 0;
 };
 
 }  // namespace mervola

@@ -1,5 +1,8 @@
 #include "platform/Folder.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "text/Utf8.h"
 
 namespace mervola::folder {
@@ -64,6 +67,26 @@ bool EnumerationLess(std::string_view a, std::string_view b) {
     }
     if (a.size() != b.size()) return a.size() < b.size();
     return a < b;  // the same but for case: raw bytes decide, for a stable order
+}
+
+void SortInEnumerationOrder(Listing& found) {
+    std::vector<std::size_t> order(found.names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return EnumerationLess(found.names[a], found.names[b]);
+    });
+    // Each entry moved once to where it goes, cycle by cycle.
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        std::size_t at = i;
+        while (order[at] != i) {
+            const std::size_t from = order[at];
+            std::swap(found.names[at], found.names[from]);
+            std::swap(found.lengths[at], found.lengths[from]);
+            order[at] = at;
+            at = from;
+        }
+        order[at] = at;
+    }
 }
 
 }  // namespace mervola::folder

@@ -27,21 +27,37 @@ struct UnreadableEntry {
     bool operator==(const UnreadableEntry&) const = default;
 };
 
+// A file's length that a listing did not read.
+inline constexpr std::int64_t kUnknownLength = -1;
+
 // What ListFolder and EnumerateFolder found.
 struct Listing {
     // The names ListFiles or EnumerateFiles give for the same folder, in their order.
     std::vector<std::string> names;
+    // lengths[i] is the length of names[i] as the listing found it, or
+    // kUnknownLength where it read no status of that file (see Statuses).
+    std::vector<std::int64_t> lengths;
     // The entries left out of names because they are no plain files (pipes,
     // devices) or their kind is unknown, in enumeration order. Always empty on
     // Windows, where every entry is a file or a folder.
     std::vector<UnreadableEntry> unreadable;
 };
 
+// Which entries a listing reads the status of. Windows has every entry's kind
+// and length from the listing itself; Linux reads them with a call an entry,
+// or takes the kind the folder keeps of an entry and reads the status only of
+// links and of entries whose kind the file system does not keep, leaving the
+// lengths of the other plain files unknown. Where a status cannot be read
+// though the folder says the entry is a plain file, only the first leaves it
+// out of names.
+enum class Statuses { kEvery, kWhereKindUnknown };
+
 // ListFiles that tells its failures: a folder that cannot be read (missing, no
 // permission, not a folder) throws Failure with the OS's number; the entries
 // matching pattern that are neither plain files nor folders (a pipe, a
 // device: ENOTSUP), or whose kind could not be read, are in unreadable.
-Listing ListFolder(const std::string& folder, std::string_view pattern);
+Listing ListFolder(const std::string& folder, std::string_view pattern,
+                   Statuses statuses = Statuses::kEvery);
 
 // EnumerateFiles that also gives the entries whose kind could not be read.
 // Throws Failure with the OS's number.
@@ -87,5 +103,7 @@ std::int64_t FileLength(const std::string& path);
 bool WildcardMatch(std::string_view name, std::string_view pattern);
 // ASCII letters folded to upper case, then compared by code point; ties by raw bytes.
 bool EnumerationLess(std::string_view a, std::string_view b);
+// Puts a listing's names in enumeration order, their lengths with them.
+void SortInEnumerationOrder(Listing& found);
 
 }  // namespace mervola::folder

@@ -53,7 +53,7 @@ private:
 // enumeration order, and the entries that are no plain files (pipes, devices:
 // ENOTSUP) or whose status cannot be read. Linux knows no hidden or system files, so the listing and the
 // enumeration see the same names. Throws Failure with the OS's number.
-Listing PlainFiles(DirHandle& dir, const std::string& folder) {
+Listing PlainFiles(DirHandle& dir, const std::string& folder, Statuses statuses) {
     Listing found;
     if (!dir.get()) throw Failure(errno, "cannot read the folder " + folder);
     const int fd = ::dirfd(dir.get());
@@ -67,6 +67,11 @@ Listing PlainFiles(DirHandle& dir, const std::string& folder) {
         }
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
+        if (statuses == Statuses::kWhereKindUnknown && entry->d_type == DT_REG) {
+            found.names.emplace_back(name);
+            found.lengths.push_back(kUnknownLength);
+            continue;
+        }
         struct stat st {};
         Count(Kind::kQuery);
         if (::fstatat(fd, entry->d_name, &st, 0) != 0) {
@@ -75,30 +80,47 @@ Listing PlainFiles(DirHandle& dir, const std::string& folder) {
         }
         if (S_ISREG(st.st_mode)) {
             found.names.emplace_back(name);
+            found.lengths.push_back(static_cast<std::int64_t>(st.st_size));
         } else if (!S_ISDIR(st.st_mode)) {
             // A pipe, a device, a socket: never read, but never passed over in silence.
             found.unreadable.push_back({std::string(name), ENOTSUP});
         }
     }
-    const auto less = [](std::string_view a, std::string_view b) { return EnumerationLess(a, b); };
-    std::sort(found.names.begin(), found.names.end(), less);
+    SortInEnumerationOrder(found);
     std::sort(found.unreadable.begin(), found.unreadable.end(),
-              [&](const UnreadableEntry& a, const UnreadableEntry& b) { return less(a.name, b.name); });
+              [](const UnreadableEntry& a, const UnreadableEntry& b) {
+                  return EnumerationLess(a.name, b.name);
+              });
     return found;
 }
 
-Listing PlainFiles(const std::string& folder) {
+Listing PlainFiles(const std::string& folder, Statuses statuses = Statuses::kEvery) {
     DirHandle dir(folder);
-    return PlainFiles(dir, folder);
+    return PlainFiles(dir, folder, statuses);
+}
+
+// Keeps the entries whose name matches pattern.
+void KeepMatching(Listing& found, std::string_view pattern) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < found.names.size(); ++i) {
+        if (!WildcardMatch(found.names[i], pattern)) continue;
+        if (kept != i) {
+            found.names[kept] = std::move(found.names[i]);
+            found.lengths[kept] = found.lengths[i];
+        }
+        ++kept;
+    }
+    found.names.resize(kept);
+    found.lengths.resize(kept);
+    std::erase_if(found.unreadable,
+                  [&](const UnreadableEntry& e) { return !WildcardMatch(e.name, pattern); });
 }
 
 }  // namespace
 
-Listing ListFolder(const std::string& folder, std::string_view pattern) {
-    Listing found = PlainFiles(folder);
-    std::erase_if(found.names, [&](const std::string& name) { return !WildcardMatch(name, pattern); });
-    std::erase_if(found.unreadable,
-                  [&](const UnreadableEntry& e) { return !WildcardMatch(e.name, pattern); });
+Listing ListFolder(const std::string& folder, std::string_view pattern, Statuses statuses) {
+    Listing found = PlainFiles(folder, statuses);
+    KeepMatching(found, pattern);
     return found;
 }
 
@@ -115,7 +137,7 @@ std::vector<std::string> ListFiles(const std::string& folder, std::string_view p
 std::vector<std::string> ListFiles(const HeldFolder& folder, std::string_view pattern) {
     try {
         DirHandle dir(static_cast<int>(folder.Handle()));
-        std::vector<std::string> names = PlainFiles(dir, folder.Path()).names;
+        std::vector<std::string> names = PlainFiles(dir, folder.Path(), Statuses::kEvery).names;
         std::erase_if(names, [&](const std::string& name) { return !WildcardMatch(name, pattern); });
         return names;
     } catch (const Failure&) {

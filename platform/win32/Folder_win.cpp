@@ -1,6 +1,5 @@
 #include "platform/Folder.h"
 
-#include <algorithm>
 #include <functional>
 
 #include "platform/Failure.h"
@@ -57,29 +56,38 @@ void ThrowUnlessEmptyRoot(DWORD err, const std::string& folder) {
         throw Failure(static_cast<int>(err), "cannot read the folder " + folder);
 }
 
-std::vector<std::string> MatchingFiles(const std::string& folder, std::string_view pattern,
-                                       DWORD* err) {
-    std::vector<std::string> names;
+// The length the listing gives with the name: of a link, the link's own, as
+// GetFileAttributesExW gives it; NTFS may keep an older length here for a file
+// written through another of its hard links.
+std::int64_t Length(const WIN32_FIND_DATAW& data) {
+    return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+Listing MatchingFiles(const std::string& folder, std::string_view pattern, DWORD* err) {
+    Listing found;
     constexpr DWORD kLeftOut =
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     *err = ForEachEntry(folder, [&](const WIN32_FIND_DATAW& data) {
         if (data.dwFileAttributes & kLeftOut) return;
         std::string name = win::Narrow(data.cFileName);
-        if (WildcardMatch(name, pattern)) names.push_back(std::move(name));
+        if (!WildcardMatch(name, pattern)) return;
+        found.names.push_back(std::move(name));
+        found.lengths.push_back(Length(data));
     });
-    return names;
+    return found;
 }
 
 }  // namespace
 
 std::vector<std::string> ListFiles(const std::string& folder, std::string_view pattern) {
     DWORD err = 0;
-    return MatchingFiles(folder, pattern, &err);
+    return MatchingFiles(folder, pattern, &err).names;
 }
 
-Listing ListFolder(const std::string& folder, std::string_view pattern) {
+// Every length comes with the listing here, whatever statuses asks for.
+Listing ListFolder(const std::string& folder, std::string_view pattern, Statuses) {
     DWORD err = 0;
-    Listing found{MatchingFiles(folder, pattern, &err), {}};
+    Listing found = MatchingFiles(folder, pattern, &err);
     ThrowUnlessEmptyRoot(err, folder);
     return found;
 }
@@ -104,12 +112,12 @@ bool IsFolder(const std::string& path) {
 Listing EnumerateFolder(const std::string& folder) {
     Listing found;
     const DWORD err = ForEachEntry(folder, [&](const WIN32_FIND_DATAW& data) {
-        if (!IsDirectory(data.dwFileAttributes)) found.names.push_back(win::Narrow(data.cFileName));
+        if (IsDirectory(data.dwFileAttributes)) return;
+        found.names.push_back(win::Narrow(data.cFileName));
+        found.lengths.push_back(Length(data));
     });
     ThrowUnlessEmptyRoot(err, folder);
-    std::sort(found.names.begin(), found.names.end(), [](const std::string& a, const std::string& b) {
-        return EnumerationLess(a, b);
-    });
+    SortInEnumerationOrder(found);
     return found;
 }
 
