@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -58,6 +59,8 @@ public:
     virtual void Name(PartFile& file, const std::string& file_name) = 0;
     // Removes a file that will get no name.
     virtual void Discard(PartFile& file) noexcept = 0;
+    // The length of a closed file, as its writes left it; -1 when not known.
+    virtual std::int64_t Length(const PartFile&) const { return -1; }
     // Names the file as Name does where the name is free and Unname can take
     // it back as if it was never given; else false, with nothing changed.
     virtual bool NameIfFree(PartFile&, const std::string&) { return false; }

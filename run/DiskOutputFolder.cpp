@@ -107,6 +107,7 @@ public:
 
     bool Unnamed() const { return unnamed_open_ != nullptr; }
     const std::string& Name() const { return name_; }
+    std::int64_t Written() const { return out_.Written(); }
 
     // The file's first name. Throws as OutputFile::LinkTo; the file then
     // stays as it was.
@@ -222,6 +223,11 @@ void DiskOutputFolder::Unname(const std::string& file_name) noexcept {
 
 void DiskOutputFolder::Discard(PartFile& file) noexcept {
     static_cast<DiskPartFile&>(file).Remove();
+}
+
+// The file was made empty, so what its writes took is all it holds.
+std::int64_t DiskOutputFolder::Length(const PartFile& file) const {
+    return static_cast<const DiskPartFile&>(file).Written();
 }
 
 // Its name holds no "_" and is no temporary name, so neither the size check

@@ -27,6 +27,7 @@ public:
     std::unique_ptr<PartFile> Begin() override;
     void Name(PartFile& file, const std::string& file_name) override;
     void Discard(PartFile& file) noexcept override;
+    std::int64_t Length(const PartFile& file) const override;
     // A file without a name and a name that is free: the link is all.
     bool NameIfFree(PartFile& file, const std::string& file_name) override;
     void Unname(const std::string& file_name) noexcept override;

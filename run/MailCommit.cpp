@@ -171,7 +171,7 @@ ReportCode MailCommit::Decide(PartResult& part) {
     } catch (const Failure& e) {
         return EndWith(part, "(不明エラー)*" + std::to_string(e.Number()), code::kUnexpected);
     }
-    RegisterName(naming_, st.created_names, n);
+    RegisterName(naming_, st.created_names, n, run_.output.Length(*part.file));
     const std::string file_name = OutputFileName(naming_, n);
     if (deferred_) taken_.push_back(file_name);
     Count();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct MailJob {
     bool is_mail = false;
     std::string mail_base;  // the name without its extension
     int unreadable = 0;     // the OS's number when the entry's kind could not be read
+    std::int64_t length = -1;  // as the listing found it; -1 when it read none
 };
 
 // Scans one mail job of folder into ctx's sink; a job that could not be read

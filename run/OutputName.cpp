@@ -1,5 +1,8 @@
 #include "run/OutputName.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "mail/ExtractPart.h"
 #include "platform/System.h"
 #include "text/ControlCharacters.h"
@@ -35,6 +38,26 @@ bool UsedInMail(const MailNaming& m, const std::string& used) {
 
 CreatedNames::CreatedNames(bool folds_case)
     : key_(folds_case ? sys::FoldedFileNameKey : sys::FileNameKey) {}
+
+bool CreatedNames::FillLengths(const std::vector<std::string>& names,
+                               std::vector<std::int64_t>& lengths) const {
+    if (std::find(lengths.begin(), lengths.end(), -1) == lengths.end()) return true;
+    // The run's files the names stand for, each by where its length is kept.
+    std::vector<const std::int64_t*> listed;
+    for (const std::string& name : names) {
+        const auto it = keys_.find(key_(name));
+        if (it != keys_.end()) listed.push_back(&it->second);
+    }
+    std::sort(listed.begin(), listed.end(), std::less<>());
+    if (listed.size() != keys_.size() || std::adjacent_find(listed.begin(), listed.end()) != listed.end())
+        return false;
+    for (std::size_t f = 0; f < names.size(); ++f) {
+        if (lengths[f] != -1) continue;
+        const auto it = keys_.find(key_(names[f]));
+        if (it != keys_.end()) lengths[f] = it->second;
+    }
+    return true;
+}
 
 void MakeUntitled(MailNaming& m, const std::string& type, OutputName& n) {
     n.name = "untitled(" + std::to_string(m.untitled_no) + ")";
@@ -74,11 +97,11 @@ bool HoldsBadCharacter(const OutputName& n) {
     return false;
 }
 
-void RegisterName(MailNaming& m, CreatedNames& created, const OutputName& n) {
+void RegisterName(MailNaming& m, CreatedNames& created, const OutputName& n, std::int64_t length) {
     const std::string used = UsedName(n);
     m.used_names += used + "?";
     m.used_set.insert(used);
-    created.Add(OutputFileName(m, n));
+    created.Add(OutputFileName(m, n), length);
 }
 
 }  // namespace mervola

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace mervola {
 
@@ -34,19 +36,31 @@ struct MailNaming {
 // for a name: attachments of one run never replace one another. Two names
 // with one key are one file there: Windows ignores case, also of non-ASCII
 // letters, and drops trailing dots and blanks; elsewhere names are compared
-// as they are unless the output folder was found to fold case.
+// as they are unless the output folder was found to fold case. Each name
+// keeps the length the run gave its file.
 class CreatedNames {
 public:
     explicit CreatedNames(bool folds_case = false);
 
     bool Has(const std::string& file_name) const { return keys_.count(key_(file_name)) != 0; }
-    void Add(const std::string& file_name) { keys_.insert(key_(file_name)); }
+    // length: the file's once written, -1 when not known.
+    void Add(const std::string& file_name, std::int64_t length = -1) {
+        keys_.emplace(key_(file_name), length);
+    }
     // Takes back a name Add added (the name was free before).
     void Remove(const std::string& file_name) { keys_.erase(key_(file_name)); }
 
+    // For the names of a listing of the output folder, sets each length that
+    // is -1 to the length the run gave the file of that name, if any. Only
+    // when the listing shows every file of the run once under its key: else
+    // the folder took two names of the run as one file, or a name as another
+    // that the run took for a different one, and nothing is set (false).
+    bool FillLengths(const std::vector<std::string>& names,
+                     std::vector<std::int64_t>& lengths) const;
+
 private:
     std::string (*key_)(std::string_view);
-    std::unordered_set<std::string> keys_;
+    std::unordered_map<std::string, std::int64_t> keys_;
 };
 
 // Makes n the next untitled name of this mail, with the extension for type.
@@ -64,7 +78,8 @@ bool ChooseCounter(const MailNaming& m, const CreatedNames& created, OutputName&
 // character (DEL, C1 controls and the bidirectional controls too), or one of
 // \ / : * ? " < > |.
 bool HoldsBadCharacter(const OutputName& n);
-// Registers n, just given to a file, for this mail and for the run.
-void RegisterName(MailNaming& m, CreatedNames& created, const OutputName& n);
+// Registers n, just given to a file of length bytes (-1: not known), for this
+// mail and for the run.
+void RegisterName(MailNaming& m, CreatedNames& created, const OutputName& n, std::int64_t length);
 
 }  // namespace mervola

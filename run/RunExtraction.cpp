@@ -139,12 +139,14 @@ bool OpenLog(RunHost& host, Reporter& reporter, const RunOptions& options) {
 std::vector<MailJob> MailJobs(folder::Listing&& files, const RunOptions& options) {
     std::vector<MailJob> jobs;
     jobs.reserve(files.names.size() + files.unreadable.size());
-    for (std::string& name : files.names) {
+    for (std::size_t i = 0; i < files.names.size(); ++i) {
         MailJob job;
-        job.name = std::move(name);
+        job.name = std::move(files.names[i]);
+        job.length = files.lengths[i];
         jobs.push_back(std::move(job));
     }
     files.names = {};
+    files.lengths = {};
     for (const folder::UnreadableEntry& entry : files.unreadable) {
         MailJob job;
         job.name = entry.name;
@@ -185,6 +187,8 @@ private:
     RunState st_;
     Reporter reporter_;
     std::unique_ptr<DiskOutputFolder> output_;
+    // Every entry of the mail folder as the run listed it; the size check takes them up.
+    std::vector<MailJob> jobs_;
 };
 
 RunResult Run::AbortRun() {
@@ -211,23 +215,23 @@ bool Run::LogFailed() {
 bool Run::ReadMails(folder::Listing&& files, RunResult& ended) {
     DiskOutputFolder& output = *output_;
     RunContext ctx{options_, st_, reporter_, host_, output};
-    std::vector<MailJob> jobs = MailJobs(std::move(files), options_);
+    jobs_ = MailJobs(std::move(files), options_);
 
-    const std::unique_ptr<MailScanner> scanner = MakeMailScanner(jobs, output, options_, host_);
+    const std::unique_ptr<MailScanner> scanner = MakeMailScanner(jobs_, output, options_, host_);
     // With several workers the files are named on a thread of their own,
     // where they are made without a name (else each would be named again).
     CommitPipeline pipeline(ctx, *scanner, options_.jobs > 1 && output.HasUnnamedFiles());
     std::int64_t number = 0;
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
+    for (std::size_t i = 0; i < jobs_.size(); ++i) {
         if (StopConfirmed(host_)) {
             pipeline.Finish();
             scanner->Cancel();
             ended = LogFailed() ? Result(RunOutcome::Failed) : AbortRun();
             return false;
         }
-        if (jobs[i].is_mail) {
+        if (jobs_[i].is_mail) {
             try {
-                pipeline.Commit(i, ++number, jobs[i].mail_base);
+                pipeline.Commit(i, ++number, jobs_[i].mail_base);
             } catch (const ScanCancelled&) {
                 // A stop confirmed while the mail was read: it ends the run as between mails.
                 scanner->Cancel();
@@ -304,7 +308,7 @@ RunResult Run::Go() {
                          std::to_string(st_.extract_count) + "個のファイルを抽出しました",
                      code::kRun);
     const RunResult extracted = Result(RunOutcome::Completed);
-    if (options_.check_percent != 0 && !RunSizeCheck(options_, st_, reporter_, host_)) {
+    if (options_.check_percent != 0 && !RunSizeCheck(options_, st_, jobs_, reporter_, host_)) {
         if (LogFailed()) return Result(RunOutcome::Failed);
         return AbortRun();
     }

@@ -1,8 +1,11 @@
 #include "run/SizeCheck.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Failure.h"
@@ -45,62 +48,11 @@ std::string Unreadable(const Failure& e) { return "(不明エラー)*" + std::to
 // Whether base holds a character the listing's pattern would take as a wildcard.
 bool HoldsWildcard(const std::string& base) { return base.find_first_of("*?") != std::string::npos; }
 
-// The output folder listed once, with the files each mail's pattern matches:
-// MT "base_*" (the name begins with base + "_"), TM "*_base.*" (the name
-// holds "_" + base + "."). Bases are ASCII lower case, as the patterns
-// compare. Every base is looked for in one pass over each name, so the cost
-// grows with the names' bytes, not with the ways a name can be cut.
-class OutputIndex {
-public:
-    // bases: one per mail file of the folder, none for a file not checked.
-    OutputIndex(std::string folder, std::vector<std::string> names,
-                const std::vector<std::optional<std::string>>& bases, bool rule_mt)
-        : folder_(std::move(folder)), names_(std::move(names)), lengths_(names_.size()),
-          matches_(bases.size()) {
-        // A NUL is in no file name: in front of the name it anchors MT's pattern.
-        const std::string start = rule_mt ? std::string(1, '\0') : "";
-        SubstringMatcher matcher;
-        for (std::size_t m = 0; m < bases.size(); ++m) {
-            if (!bases[m] || HoldsWildcard(*bases[m])) continue;
-            matcher.Add(rule_mt ? start + *bases[m] + "_" : "_" + *bases[m] + ".", m);
-        }
-        matcher.Build();
-        for (std::size_t f = 0; f < names_.size(); ++f) {
-            matcher.Find(start + AsciiLower(names_[f]), [&](std::size_t m) {
-                // One name can hold "_" + base + "." more than once.
-                if (matches_[m].empty() || matches_[m].back() != f) matches_[m].push_back(f);
-            });
-        }
-    }
-
-    // The files the pattern of mail m's base matches, each once, in listing order.
-    std::vector<std::size_t> Matches(std::size_t m, const std::string& base, bool rule_mt) const {
-        if (!HoldsWildcard(base)) return matches_[m];
-        // A wildcard character in the mail's own name: match it as a pattern.
-        const std::string pattern = rule_mt ? base + "_*" : "*_" + base + ".*";
-        std::vector<std::size_t> found;
-        for (std::size_t f = 0; f < names_.size(); ++f)
-            if (folder::WildcardMatch(names_[f], pattern)) found.push_back(f);
-        return found;
-    }
-
-    // Throws Failure when the file cannot be read.
-    std::int64_t Length(std::size_t f) {
-        if (!lengths_[f]) lengths_[f] = folder::FileLength(sys::Join(folder_, names_[f]));
-        return *lengths_[f];
-    }
-
-private:
-    std::string folder_;
-    std::vector<std::string> names_;
-    std::vector<std::optional<std::int64_t>> lengths_;
-    std::vector<std::vector<std::size_t>> matches_;
-};
-
 // The base of a file the check compares (its lower-cased name ends in the
 // extension and something is left before the last four characters).
-std::optional<std::string> CheckedBase(const std::string& name, const std::string& extension) {
-    const std::string lower = AsciiLower(name);
+std::optional<std::string> CheckedBase(const MailJob& mail, const std::string& extension) {
+    if (mail.unreadable != 0) return std::nullopt;  // no file the listing gives
+    const std::string lower = AsciiLower(mail.name);
     if (lower.size() < extension.size() ||
         lower.compare(lower.size() - extension.size(), extension.size(), extension) != 0)
         return std::nullopt;
@@ -109,31 +61,148 @@ std::optional<std::string> CheckedBase(const std::string& name, const std::strin
     return base;
 }
 
+// The output folder listed once, with the files each mail's pattern matches:
+// MT "base_*" (the name begins with base + "_"), TM "*_base.*" (the name
+// holds "_" + base + "."). Bases are ASCII lower case, as the patterns
+// compare. Every base is looked for in one pass over each name, so the cost
+// grows with the names' bytes, not with the ways a name can be cut.
+//
+// A file's length is the listing's where it gave one, else the one the run
+// gave the file of that name, else read when a mail first needs it. The run's
+// lengths are those of its writes: a file changed by another program since
+// is taken as the run left it.
+class OutputIndex {
+public:
+    // created: the names the run gave, let go once their lengths are taken.
+    OutputIndex(std::string folder, folder::Listing outputs, const std::vector<MailJob>& mails,
+                const std::string& extension, bool rule_mt, CreatedNames created)
+        : folder_(std::move(folder)), names_(std::move(outputs.names)),
+          lengths_(std::move(outputs.lengths)), starts_(mails.size() + 1, 0) {
+        created.FillLengths(names_, lengths_);
+        created = CreatedNames();
+        // A NUL is in no file name: in front of the name it anchors MT's pattern.
+        const std::string start = rule_mt ? std::string(1, '\0') : "";
+        SubstringMatcher matcher;
+        for (std::size_t m = 0; m < mails.size(); ++m) {
+            const std::optional<std::string> base = CheckedBase(mails[m], extension);
+            if (!base || HoldsWildcard(*base)) continue;
+            matcher.Add(rule_mt ? start + *base + "_" : "_" + *base + ".", static_cast<std::uint32_t>(m));
+        }
+        matcher.Build();
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> found;  // mail, file
+        for (std::size_t f = 0; f < names_.size(); ++f) {
+            matcher.Find(start + AsciiLower(names_[f]), [&](std::uint32_t m) {
+                found.emplace_back(m, static_cast<std::uint32_t>(f));
+            });
+        }
+        // One name can hold "_" + base + "." more than once.
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        files_.reserve(found.size());
+        for (const auto& [m, f] : found) {
+            files_.push_back(f);
+            ++starts_[m + 1];
+        }
+        for (std::size_t m = 0; m < mails.size(); ++m) starts_[m + 1] += starts_[m];
+    }
+
+    // The files the pattern of mail m's base matches, each once, in listing order.
+    std::span<const std::uint32_t> Matches(std::size_t m, const std::string& base, bool rule_mt) {
+        if (!HoldsWildcard(base))
+            return std::span<const std::uint32_t>(files_).subspan(starts_[m], starts_[m + 1] - starts_[m]);
+        // A wildcard character in the mail's own name: match it as a pattern.
+        const std::string pattern = rule_mt ? base + "_*" : "*_" + base + ".*";
+        wild_.clear();
+        for (std::size_t f = 0; f < names_.size(); ++f)
+            if (folder::WildcardMatch(names_[f], pattern)) wild_.push_back(static_cast<std::uint32_t>(f));
+        return wild_;
+    }
+
+    // Throws Failure when the file cannot be read.
+    std::int64_t Length(std::uint32_t f) {
+        if (lengths_[f] == folder::kUnknownLength)
+            lengths_[f] = folder::FileLength(sys::Join(folder_, names_[f]));
+        return lengths_[f];
+    }
+
+private:
+    std::string folder_;
+    std::vector<std::string> names_;
+    std::vector<std::int64_t> lengths_;         // kUnknownLength until known
+    std::vector<std::uint32_t> files_;          // the matches, mail after mail
+    std::vector<std::uint32_t> starts_;         // mail m's are files_[starts_[m]] on
+    std::vector<std::uint32_t> wild_;           // the matches of a pattern with a wildcard
+};
+
 class SizeCheck {
 public:
-    SizeCheck(const RunOptions& options, RunState& st, Reporter& reporter, RunHost& host,
-              OutputIndex& outputs)
-        : options_(options), st_(st), reporter_(reporter), host_(host), outputs_(outputs),
-          threshold_(Threshold(options.check_percent)) {}
+    SizeCheck(const RunOptions& options, RunState& st, Reporter& reporter, RunHost& host)
+        : options_(options), st_(st), reporter_(reporter), host_(host),
+          threshold_(Threshold(options.check_percent)),
+          percent_(FormatPercent(threshold_, 0)) {
+        st_.mail_count = 0;
+        st_.extract_count = 0;
+        reporter_.WriteLog("＜チェック開始(" + percent_ + ")＞");
+    }
 
-    // Mail m of the folder, named name, with its base.
-    void CheckMailFile(std::size_t m, const std::string& name, const std::string& base) {
-
-        std::int64_t mail_size = 0;
+    // mails: the mail folder's entries in enumeration order, none when it could not be listed.
+    bool Run(const std::vector<MailJob>& mails) {
+        folder::Listing outputs;
+        bool listed = !mails.empty();
         try {
-            mail_size = folder::FileLength(sys::Join(options_.mail_folder, name));
+            if (listed)
+                outputs = folder::ListFolder(st_.out_folder, "*", folder::Statuses::kWhereKindUnknown);
+        } catch (const Failure& e) {
+            reporter_.ReportAlways(st_.out_folder + "->[size]" + Unreadable(e));
+            listed = false;
+        }
+        if (listed) {
+            OutputIndex index(st_.out_folder, std::move(outputs), mails, options_.extension,
+                              options_.rule_mt, TakeCreatedNames());
+            for (std::size_t m = 0; m < mails.size(); ++m) {
+                if (mails[m].unreadable != 0) continue;  // not a file the listing gives
+                if (StopConfirmed(host_)) return false;
+                ++st_.mail_count;
+                if (const std::optional<std::string> base = CheckedBase(mails[m], options_.extension))
+                    CheckMailFile(index, m, mails[m], *base);
+                host_.KeepAlive();
+            }
+        }
+        reporter_.WriteLog("＜チェック終了(" + percent_ + ")＞");
+        return true;
+    }
+
+    void ReportUnlisted(const Failure& e) {
+        reporter_.ReportAlways(options_.mail_folder + "->[size]" + Unreadable(e));
+    }
+
+private:
+    // The check is the run's last use of its names: they are let go once their
+    // lengths were taken, so that the run's names and the listing's are not
+    // held together with the index.
+    CreatedNames TakeCreatedNames() { return std::exchange(st_.created_names, CreatedNames()); }
+
+    // Mail m of the folder with its base.
+    void CheckMailFile(OutputIndex& outputs, std::size_t m, const MailJob& mail,
+                       const std::string& base) {
+        const std::string& name = mail.name;
+        // The length the run listed: a mail changed since is compared as it was read.
+        std::int64_t mail_size = mail.length;
+        try {
+            if (mail_size == folder::kUnknownLength)
+                mail_size = folder::FileLength(sys::Join(options_.mail_folder, name));
         } catch (const Failure& e) {
             reporter_.ReportAlways(name + "->[size]" + Unreadable(e));
             return;
         }
 
         std::int64_t extracted = 0;
-        for (const std::size_t f : outputs_.Matches(m, base, options_.rule_mt)) {
+        for (const std::uint32_t f : outputs.Matches(m, base, options_.rule_mt)) {
             host_.SetStatus("チェック中(" + std::to_string(st_.mail_count) + "->" +
                                 std::to_string(st_.extract_count) + ")",
                             true);
             try {
-                extracted += outputs_.Length(f);
+                extracted += outputs.Length(f);
             } catch (const Failure& e) {
                 // Without every file's size there is no ratio: never a false finding.
                 reporter_.ReportAlways(name + "->[size]" + std::to_string(mail_size) + "->" +
@@ -153,50 +222,35 @@ public:
                                    ")");
     }
 
-private:
     const RunOptions& options_;
     RunState& st_;
     Reporter& reporter_;
     RunHost& host_;
-    OutputIndex& outputs_;
     float threshold_;
+    std::string percent_;
 };
 
 }  // namespace
 
+bool RunSizeCheck(const RunOptions& options, RunState& st, const std::vector<MailJob>& mails,
+                  Reporter& reporter, RunHost& host) {
+    return SizeCheck(options, st, reporter, host).Run(mails);
+}
+
 bool RunSizeCheck(const RunOptions& options, RunState& st, Reporter& reporter, RunHost& host) {
-    const std::string percent = FormatPercent(Threshold(options.check_percent), 0);
-    st.mail_count = 0;
-    st.extract_count = 0;
-    reporter.WriteLog("＜チェック開始(" + percent + ")＞");
-
-    std::vector<std::string> files;
-    std::vector<std::string> outputs;
+    SizeCheck check(options, st, reporter, host);
+    std::vector<MailJob> mails;
     try {
-        files = folder::EnumerateFolder(options.mail_folder).names;
+        folder::Listing files = folder::EnumerateFolder(options.mail_folder);
+        mails.resize(files.names.size());
+        for (std::size_t i = 0; i < mails.size(); ++i) {
+            mails[i].name = std::move(files.names[i]);
+            mails[i].length = files.lengths[i];
+        }
     } catch (const Failure& e) {
-        reporter.ReportAlways(options.mail_folder + "->[size]" + Unreadable(e));
+        check.ReportUnlisted(e);
     }
-    try {
-        if (!files.empty()) outputs = folder::ListFolder(st.out_folder, "*").names;
-    } catch (const Failure& e) {
-        reporter.ReportAlways(st.out_folder + "->[size]" + Unreadable(e));
-        files.clear();
-    }
-    std::vector<std::optional<std::string>> bases;
-    bases.reserve(files.size());
-    for (const std::string& name : files) bases.push_back(CheckedBase(name, options.extension));
-    OutputIndex index(st.out_folder, std::move(outputs), bases, options.rule_mt);
-    SizeCheck check(options, st, reporter, host, index);
-    for (std::size_t m = 0; m < files.size(); ++m) {
-        if (StopConfirmed(host)) return false;
-        ++st.mail_count;
-        if (bases[m]) check.CheckMailFile(m, files[m], *bases[m]);
-        host.KeepAlive();
-    }
-
-    reporter.WriteLog("＜チェック終了(" + percent + ")＞");
-    return true;
+    return check.Run(mails);
 }
 
 }  // namespace mervola
