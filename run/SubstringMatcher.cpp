@@ -1,49 +1,53 @@
 #include "run/SubstringMatcher.h"
 
-#include <deque>
-
 namespace mervola {
 
-void SubstringMatcher::Add(std::string_view pattern, std::size_t id) {
+void SubstringMatcher::Add(std::string_view pattern, std::uint32_t id) {
     std::uint32_t node = 0;
     for (const char ch : pattern) {
         const auto c = static_cast<unsigned char>(ch);
         std::uint32_t next = Child(node, c);
         if (next == kNone) {
             next = static_cast<std::uint32_t>(nodes_.size());
-            nodes_.emplace_back();
-            children_.emplace_back();
-            edges_.emplace(EdgeKey(node, c), next);
-            children_[node].emplace_back(c, next);
+            Node child;
+            child.c = c;
+            if (node == 0) {
+                root_[c] = next;
+            } else {
+                child.next_sibling = nodes_[node].first_child;
+                nodes_[node].first_child = next;
+            }
+            nodes_.push_back(child);
         }
         node = next;
     }
-    nodes_[node].ids.push_back(id);
+    ids_.push_back({id, nodes_[node].first_id});
+    nodes_[node].first_id = static_cast<std::uint32_t>(ids_.size() - 1);
 }
 
 void SubstringMatcher::Build() {
     // Breadth first: a node's fail target is shallower, so it is done first.
-    std::deque<std::uint32_t> queue;
-    for (const auto& [c, child] : children_[0]) {
-        nodes_[child].fail = 0;
-        queue.push_back(child);
-    }
-    while (!queue.empty()) {
-        const std::uint32_t node = queue.front();
-        queue.pop_front();
+    std::vector<std::uint32_t> order;
+    order.reserve(nodes_.size());
+    for (const std::uint32_t child : root_)
+        if (child != kNone) order.push_back(child);  // failing to the root
+    for (std::size_t next = 0; next < order.size(); ++next) {
+        const std::uint32_t node = order[next];
         const std::uint32_t fail = nodes_[node].fail;
-        nodes_[node].next_output = !nodes_[node].ids.empty() ? node : nodes_[fail].next_output;
-        for (const auto& [c, child] : children_[node]) {
-            nodes_[child].fail = node == 0 ? 0 : Step(fail, c);
-            queue.push_back(child);
+        nodes_[node].next_output = nodes_[node].first_id != kNone ? node : nodes_[fail].next_output;
+        for (std::uint32_t child = nodes_[node].first_child; child != kNone;
+             child = nodes_[child].next_sibling) {
+            nodes_[child].fail = Step(fail, nodes_[child].c);
+            order.push_back(child);
         }
     }
-    children_ = {};
 }
 
 std::uint32_t SubstringMatcher::Child(std::uint32_t node, unsigned char c) const {
-    const auto it = edges_.find(EdgeKey(node, c));
-    return it == edges_.end() ? kNone : it->second;
+    if (node == 0) return root_[c];
+    for (std::uint32_t child = nodes_[node].first_child; child != kNone; child = nodes_[child].next_sibling)
+        if (nodes_[child].c == c) return child;
+    return kNone;
 }
 
 std::uint32_t SubstringMatcher::Step(std::uint32_t node, unsigned char c) const {
