@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,12 @@ enum class Statuses { kEvery, kWhereKindUnknown };
 // device: ENOTSUP), or whose kind could not be read, are in unreadable.
 Listing ListFolder(const std::string& folder, std::string_view pattern,
                    Statuses statuses = Statuses::kEvery);
+
+// The names and lengths ListFolder(folder, "*", statuses) gives, one at a
+// time as the folder gives them (in no order), without holding them. Throws
+// Failure as ListFolder does, possibly after some files were visited.
+void ForEachFile(const std::string& folder, Statuses statuses,
+                 const std::function<void(std::string_view name, std::int64_t length)>& visit);
 
 // EnumerateFiles that also gives the entries whose kind could not be read.
 // Throws Failure with the OS's number.

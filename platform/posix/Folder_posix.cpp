@@ -49,12 +49,13 @@ private:
     DIR* dir_;
 };
 
-// The plain files of a folder (symbolic links followed; folders left out) in
-// enumeration order, and the entries that are no plain files (pipes, devices:
-// ENOTSUP) or whose status cannot be read. Linux knows no hidden or system files, so the listing and the
-// enumeration see the same names. Throws Failure with the OS's number.
-Listing PlainFiles(DirHandle& dir, const std::string& folder, Statuses statuses) {
-    Listing found;
+// Every entry of a folder but "." and "..": each plain file (symbolic links
+// followed) to file(name, length), each entry that is no plain file (pipes,
+// devices: ENOTSUP) or whose status cannot be read to unreadable(name,
+// number); folders are passed over. Throws Failure with the OS's number.
+template <class File, class Unreadable>
+void ReadEntries(DirHandle& dir, const std::string& folder, Statuses statuses, File&& file,
+                 Unreadable&& unreadable) {
     if (!dir.get()) throw Failure(errno, "cannot read the folder " + folder);
     const int fd = ::dirfd(dir.get());
     for (;;) {
@@ -68,24 +69,34 @@ Listing PlainFiles(DirHandle& dir, const std::string& folder, Statuses statuses)
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
         if (statuses == Statuses::kWhereKindUnknown && entry->d_type == DT_REG) {
-            found.names.emplace_back(name);
-            found.lengths.push_back(kUnknownLength);
+            file(name, kUnknownLength);
             continue;
         }
         struct stat st {};
         Count(Kind::kQuery);
         if (::fstatat(fd, entry->d_name, &st, 0) != 0) {
-            found.unreadable.push_back({std::string(name), errno});
-            continue;
-        }
-        if (S_ISREG(st.st_mode)) {
-            found.names.emplace_back(name);
-            found.lengths.push_back(static_cast<std::int64_t>(st.st_size));
+            unreadable(name, errno);
+        } else if (S_ISREG(st.st_mode)) {
+            file(name, static_cast<std::int64_t>(st.st_size));
         } else if (!S_ISDIR(st.st_mode)) {
             // A pipe, a device, a socket: never read, but never passed over in silence.
-            found.unreadable.push_back({std::string(name), ENOTSUP});
+            unreadable(name, ENOTSUP);
         }
     }
+}
+
+// The plain files of a folder in enumeration order, and the entries that are
+// no plain files or whose status cannot be read. Linux knows no hidden or
+// system files, so the listing and the enumeration see the same names.
+Listing PlainFiles(DirHandle& dir, const std::string& folder, Statuses statuses) {
+    Listing found;
+    ReadEntries(
+        dir, folder, statuses,
+        [&](std::string_view name, std::int64_t length) {
+            found.names.emplace_back(name);
+            found.lengths.push_back(length);
+        },
+        [&](std::string_view name, int error) { found.unreadable.push_back({std::string(name), error}); });
     SortInEnumerationOrder(found);
     std::sort(found.unreadable.begin(), found.unreadable.end(),
               [](const UnreadableEntry& a, const UnreadableEntry& b) {
@@ -125,6 +136,12 @@ Listing ListFolder(const std::string& folder, std::string_view pattern, Statuses
 }
 
 Listing EnumerateFolder(const std::string& folder) { return PlainFiles(folder); }
+
+void ForEachFile(const std::string& folder, Statuses statuses,
+                 const std::function<void(std::string_view, std::int64_t)>& visit) {
+    DirHandle dir(folder);
+    ReadEntries(dir, folder, statuses, visit, [](std::string_view, int) {});
+}
 
 std::vector<std::string> ListFiles(const std::string& folder, std::string_view pattern) {
     try {

@@ -63,16 +63,22 @@ std::int64_t Length(const WIN32_FIND_DATAW& data) {
     return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-Listing MatchingFiles(const std::string& folder, std::string_view pattern, DWORD* err) {
-    Listing found;
+// The files a listing gives: no folders, no hidden or system files.
+DWORD ForEachListed(const std::string& folder,
+                    const std::function<void(std::string&& name, std::int64_t length)>& visit) {
     constexpr DWORD kLeftOut =
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    *err = ForEachEntry(folder, [&](const WIN32_FIND_DATAW& data) {
-        if (data.dwFileAttributes & kLeftOut) return;
-        std::string name = win::Narrow(data.cFileName);
+    return ForEachEntry(folder, [&](const WIN32_FIND_DATAW& data) {
+        if (!(data.dwFileAttributes & kLeftOut)) visit(win::Narrow(data.cFileName), Length(data));
+    });
+}
+
+Listing MatchingFiles(const std::string& folder, std::string_view pattern, DWORD* err) {
+    Listing found;
+    *err = ForEachListed(folder, [&](std::string&& name, std::int64_t length) {
         if (!WildcardMatch(name, pattern)) return;
         found.names.push_back(std::move(name));
-        found.lengths.push_back(Length(data));
+        found.lengths.push_back(length);
     });
     return found;
 }
@@ -90,6 +96,15 @@ Listing ListFolder(const std::string& folder, std::string_view pattern, Statuses
     Listing found = MatchingFiles(folder, pattern, &err);
     ThrowUnlessEmptyRoot(err, folder);
     return found;
+}
+
+// Every length comes with the listing here, whatever statuses asks for.
+void ForEachFile(const std::string& folder, Statuses,
+                 const std::function<void(std::string_view, std::int64_t)>& visit) {
+    const DWORD err = ForEachListed(folder, [&](std::string&& name, std::int64_t length) {
+        visit(name, length);
+    });
+    ThrowUnlessEmptyRoot(err, folder);
 }
 
 bool NameExists(const std::string& path) {
