@@ -145,8 +145,9 @@ std::vector<MailJob> MailJobs(folder::Listing&& files, const RunOptions& options
         job.length = files.lengths[i];
         jobs.push_back(std::move(job));
     }
-    files.names = {};
-    files.lengths = {};
+    // Let go, not only emptied ("= {}" would keep the room).
+    files.names = std::vector<std::string>();
+    files.lengths = std::vector<std::int64_t>();
     for (const folder::UnreadableEntry& entry : files.unreadable) {
         MailJob job;
         job.name = entry.name;
