@@ -1,7 +1,7 @@
 #include "run/OutputName.h"
 
 #include <algorithm>
-#include <functional>
+
 
 #include "mail/ExtractPart.h"
 #include "platform/System.h"
@@ -39,24 +39,21 @@ bool UsedInMail(const MailNaming& m, const std::string& used) {
 CreatedNames::CreatedNames(bool folds_case)
     : key_(folds_case ? sys::FoldedFileNameKey : sys::FileNameKey) {}
 
-bool CreatedNames::FillLengths(const std::vector<std::string>& names,
-                               std::vector<std::int64_t>& lengths) const {
-    if (std::find(lengths.begin(), lengths.end(), -1) == lengths.end()) return true;
-    // The run's files the names stand for, each by where its length is kept.
-    std::vector<const std::int64_t*> listed;
-    for (const std::string& name : names) {
-        const auto it = keys_.find(key_(name));
-        if (it != keys_.end()) listed.push_back(&it->second);
-    }
-    std::sort(listed.begin(), listed.end(), std::less<>());
-    if (listed.size() != keys_.size() || std::adjacent_find(listed.begin(), listed.end()) != listed.end())
-        return false;
-    for (std::size_t f = 0; f < names.size(); ++f) {
-        if (lengths[f] != -1) continue;
-        const auto it = keys_.find(key_(names[f]));
-        if (it != keys_.end()) lengths[f] = it->second;
-    }
-    return true;
+std::int64_t CreatedNames::LengthOf(const std::string& file_name) const {
+    const auto it = keys_.find(key_(file_name));
+    return it == keys_.end() ? -1 : it->second.length;
+}
+
+CreatedNames::Listed CreatedNames::MarkListed(const std::string& file_name) {
+    const auto it = keys_.find(key_(file_name));
+    if (it == keys_.end()) return {};
+    const Listed listed{it->second.length, it->second.listed != 0};
+    it->second.listed = 1;
+    return listed;
+}
+
+bool CreatedNames::AllListed() const {
+    return std::all_of(keys_.begin(), keys_.end(), [](const auto& k) { return k.second.listed; });
 }
 
 void MakeUntitled(MailNaming& m, const std::string& type, OutputName& n) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -45,22 +46,36 @@ public:
     bool Has(const std::string& file_name) const { return keys_.count(key_(file_name)) != 0; }
     // length: the file's once written, -1 when not known.
     void Add(const std::string& file_name, std::int64_t length = -1) {
-        keys_.emplace(key_(file_name), length);
+        keys_.emplace(key_(file_name), File{length, 0});
     }
     // Takes back a name Add added (the name was free before).
     void Remove(const std::string& file_name) { keys_.erase(key_(file_name)); }
 
-    // For the names of a listing of the output folder, sets each length that
-    // is -1 to the length the run gave the file of that name, if any. Only
-    // when the listing shows every file of the run once under its key: else
-    // the folder took two names of the run as one file, or a name as another
-    // that the run took for a different one, and nothing is set (false).
-    bool FillLengths(const std::vector<std::string>& names,
-                     std::vector<std::int64_t>& lengths) const;
+    // The length the run gave the file of that name's key; -1 when it named
+    // none or does not know.
+    std::int64_t LengthOf(const std::string& file_name) const;
+
+    // What a listing of the output folder finds of the run's files.
+    struct Listed {
+        std::int64_t length = -1;    // as LengthOf gives it
+        bool listed_before = false;  // another name of the listing had that key
+    };
+    // Marks the file of that name's key as listed.
+    Listed MarkListed(const std::string& file_name);
+    // Whether every file of the run was marked.
+    bool AllListed() const;
 
 private:
+    // One word a name: the fields' types are of one size, so that Windows'
+    // layout packs them too.
+    struct File {
+        std::int64_t length : 63;  // room for any file's
+        std::uint64_t listed : 1;
+    };
+    static_assert(sizeof(File) == sizeof(std::int64_t));
+
     std::string (*key_)(std::string_view);
-    std::unordered_map<std::string, std::int64_t> keys_;
+    std::unordered_map<std::string, File> keys_;
 };
 
 // Makes n the next untitled name of this mail, with the extension for type.

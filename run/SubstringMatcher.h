@@ -16,6 +16,9 @@ class SubstringMatcher {
 public:
     SubstringMatcher() { root_.fill(kNone); }
 
+    // Room for strings of that many bytes in all, taken at once rather than
+    // grown into.
+    void Reserve(std::size_t bytes) { nodes_.reserve(nodes_.size() + bytes); }
     // Adds a string under id; several ids may share one string.
     void Add(std::string_view pattern, std::uint32_t id);
     // Call once after the last Add and before the first Find.
