@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Failure.h"
@@ -51,6 +54,48 @@ TEST(ListFolder, AReadableFolderListsWhatListFilesLists) {
     const Listing all = EnumerateFolder(dir.Path());
     EXPECT_EQ(all.names, EnumerateFiles(dir.Path()));
     EXPECT_TRUE(all.unreadable.empty());
+}
+
+// Each name with the length of its own file, whichever way the names are
+// sorted; a listing that leaves plain files' status unread lists the same
+// names, their lengths known or unknown, and reads a link's.
+TEST(ListFolder, ListingsGiveEachFileItsLength) {
+    test::TempDir dir;
+    std::vector<std::pair<std::string, std::int64_t>> files;
+    for (const char* name : {"m.eml", "B.eml", "a.txt", "z.eml", "表.eml", "c.EML", "b.eml", "0.x"}) {
+        const std::size_t length = files.size() * 1000 + 7;
+        dir.Write(name, std::string(length, 'x'));
+        files.emplace_back(name, static_cast<std::int64_t>(length));
+    }
+    dir.Write("sub/in.eml", "x");
+#ifndef _WIN32
+    fs::create_symlink(dir.Join("m.eml"), dir.Join("link.eml"));
+    files.emplace_back("link.eml", 7);
+#endif
+    std::sort(files.begin(), files.end());
+    const auto pairs = [](const Listing& found) {
+        std::vector<std::pair<std::string, std::int64_t>> got;
+        for (std::size_t i = 0; i < found.names.size(); ++i) got.emplace_back(found.names[i], found.lengths.at(i));
+        std::sort(got.begin(), got.end());
+        return got;
+    };
+    const Listing every = ListFolder(dir.Path(), "*");
+    EXPECT_EQ(pairs(every), files);
+    EXPECT_EQ(pairs(EnumerateFolder(dir.Path())), files);
+
+    const Listing quick = ListFolder(dir.Path(), "*", Statuses::kWhereKindUnknown);
+    EXPECT_EQ(quick.names, every.names);
+    std::vector<std::pair<std::string, std::int64_t>> visited;
+    ForEachFile(dir.Path(), Statuses::kWhereKindUnknown,
+                [&](std::string_view name, std::int64_t length) { visited.emplace_back(name, length); });
+    std::sort(visited.begin(), visited.end());
+    EXPECT_EQ(visited, pairs(quick));
+    for (std::size_t i = 0; i < quick.names.size(); ++i) {
+        SCOPED_TRACE(quick.names[i]);
+        if (quick.lengths[i] != kUnknownLength || quick.names[i] == "link.eml") {
+            EXPECT_EQ(quick.lengths[i], every.lengths[i]);
+        }
+    }
 }
 
 TEST(ListFolder, AFolderThatCannotBeReadIsTheOsFailure) {

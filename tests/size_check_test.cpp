@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "mail/ScanContext.h"
+#include "run/CommitPipeline.h"
+#include "run/DiskOutputFolder.h"
+#include "run/InlineScanner.h"
 #include "run/PercentFormat.h"
 #include "run/RunExtraction.h"
 #include "form/f_main.h"
@@ -21,6 +28,11 @@
 #include "tests/support/RecordingHost.h"
 #include "tests/support/ScriptedWindow.h"
 #include "tests/support/TempDir.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace mervola {
 namespace {
@@ -341,6 +353,187 @@ TEST(RunSizeCheck, EndsACompletedRun) {
     EXPECT_EQ(run.window.boxes.back().text, "完了しました。");
     EXPECT_EQ(run.window.Caption(Ctl::status_l), "完了");
 }
+
+// A mail of more than 30000 bytes (a text part of filler) with one base64
+// attachment of each name and length.
+std::string MailOf(const std::vector<std::pair<std::string, std::size_t>>& parts) {
+    std::vector<std::string> lines = {"Content-Type: multipart/mixed; boundary=\"b1\"", "", "--b1",
+                                      "Content-Type: text/plain", ""};
+    for (int i = 0; i < 4000; ++i) lines.push_back(std::string(100, 'x'));
+    unsigned seed = 1;
+    for (const auto& [name, size] : parts) {
+        lines.insert(lines.end(), {"--b1", "Content-Type: application/octet-stream; name=\"" + name + "\"",
+                                   "Content-Transfer-Encoding: base64", ""});
+        for (const std::string& l : test::Base64Lines(test::NoiseBytes(size, seed++))) lines.push_back(l);
+    }
+    lines.push_back("--b1--");
+    return test::CrLf(lines);
+}
+
+// The line the check writes for a mail of mail_size bytes whose files hold extracted.
+std::string Finding(const std::string& mail, std::size_t mail_size, std::int64_t extracted) {
+    const auto size = static_cast<std::int64_t>(mail_size);
+    return mail + "->[size]" + std::to_string(size) + "->" + std::to_string(extracted) + "(" +
+           FormatPercent(static_cast<float>(static_cast<double>(extracted) / static_cast<double>(size)), 1) +
+           ")";
+}
+
+// The lines of the only log of dir between the check's first and last line.
+std::vector<std::string> CheckLines(const TempDir& dir) {
+    std::string text;
+    for (const std::string& n : dir.Names())
+        if (n.rfind("抽出結果", 0) == 0) text = local_text::Decode(dir.Read(n));
+    std::vector<std::string> lines;
+    bool in_check = false;
+    for (std::size_t pos = 0, end; (end = text.find("\r\n", pos)) != std::string::npos; pos = end + 2) {
+        const std::string line = text.substr(pos, end - pos);
+        if (line == "＜チェック終了(50%)＞") break;
+        if (in_check) lines.push_back(line);
+        if (line == "＜チェック開始(50%)＞") in_check = true;
+    }
+    return lines;
+}
+
+RunOptions CheckedRun(const TempDir& dir, bool rule_mt, bool extended, int jobs) {
+    RunOptions options;
+    options.mail_folder = dir.Path();
+    options.extension = "eml";
+    options.rule_mt = rule_mt;
+    options.extended = extended;
+    options.jobs = jobs;
+    options.check_percent = 50;
+    return options;
+}
+
+// The output folder may hold files from before the run that the patterns
+// match, one of them under a name the run writes again: each counts once,
+// the older one with its own length, the one written over with the run's.
+TEST(RunSizeCheck, FilesFromBeforeTheRunCountWithTheirLengthsAndTheRunsWithItsOwn) {
+    for (const bool rule_mt : {true, false}) {
+        for (const bool extended : {false, true}) {
+            for (const int jobs : {1, 4}) {
+                SCOPED_TRACE(std::string(rule_mt ? "MT" : "TM") + (extended ? " extended" : "") +
+                             " jobs " + std::to_string(jobs));
+                TempDir dir;
+                // Past one write buffer of 128 KiB too.
+                dir.Write("a.eml", MailOf({{"p.bin", 3000}, {"q.bin", 300000}}));
+                const std::string out = rule_mt ? "outemlMT/" : "outemlTM/";
+                const auto named = [&](const std::string& part) {
+                    return out + (rule_mt ? "a_" + part + ".bin" : part + "_a.bin");
+                };
+                dir.Write(named("p"), std::string(99, 'o'));
+                dir.Write(named("old"), std::string(5000, 'o'));
+                test::RecordingHost host;
+                host.answers = {Answer::Yes};  // into the output folder that exists
+                const RunResult result = RunExtraction(CheckedRun(dir, rule_mt, extended, jobs), host);
+                EXPECT_EQ(result.outcome, RunOutcome::Completed);
+                EXPECT_EQ(dir.Read(named("p")).size(), 3000u);
+                EXPECT_EQ(CheckLines(dir),
+                          std::vector<std::string>{Finding("a.eml", dir.Read("a.eml").size(), 308000)});
+            }
+        }
+    }
+}
+
+// The output folder of a file system that takes names differing only in
+// letter case as one file and keeps the first one's name, where the run does
+// not know it: a later file of the run is written over an earlier one.
+class FirstCaseOutput final : public OutputFolder {
+public:
+    explicit FirstCaseOutput(const std::string& folder) : disk_(folder) {}
+
+    std::unique_ptr<PartFile> Begin() override { return disk_.Begin(); }
+    void Name(PartFile& file, const std::string& name) override {
+        std::string key = name;
+        std::transform(key.begin(), key.end(), key.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+        disk_.Name(file, first_.emplace(key, name).first->second);
+    }
+    void Discard(PartFile& file) noexcept override { disk_.Discard(file); }
+    std::int64_t Length(const PartFile& file) const override { return disk_.Length(file); }
+
+private:
+    DiskOutputFolder disk_;
+    std::map<std::string, std::string> first_;  // by the lower-cased name
+};
+
+TEST(RunSizeCheck, AFileOfTheRunWrittenOverLaterInTheRunCountsOnceWithItsLastLength) {
+    for (const bool extended : {false, true}) {
+        SCOPED_TRACE(extended ? "extended" : "strict");
+        TempDir dir;
+        dir.Write("a.eml", MailOf({{"X.bin", 1000}, {"x.bin", 3000}}));
+        const RunOptions options = CheckedRun(dir, true, extended, 1);
+        RunState st;
+        st.out_folder = dir.Join("outemlMT");
+        folder::CreateFolder(st.out_folder);
+        test::RecordingHost host;
+        Reporter reporter(host, options.report_level, st.mail_count);
+        reporter.OpenLog(dir.Join("抽出結果20240101000000.log"));
+        FirstCaseOutput output(st.out_folder);
+        RunContext ctx{options, st, reporter, host, output};
+        std::vector<MailJob> jobs(1);
+        jobs[0].name = "a.eml";
+        jobs[0].is_mail = true;
+        jobs[0].mail_base = "a";
+        jobs[0].length = static_cast<std::int64_t>(dir.Read("a.eml").size());
+        InlineScanner scanner(jobs, dir.Path(), output,
+                              extended ? ScanOptions::Extended() : ScanOptions{});
+        CommitPipeline pipeline(ctx, scanner, false);
+        pipeline.Commit(0, 1, "a");
+        pipeline.Finish();
+        ASSERT_EQ(dir.Names("outemlMT"), std::vector<std::string>{"a_X.bin"});
+        EXPECT_EQ(dir.Read("outemlMT/a_X.bin").size(), 3000u);
+
+        EXPECT_TRUE(RunSizeCheck(options, st, jobs, reporter, host));
+        reporter.CloseLog();
+        EXPECT_EQ(CheckLines(dir),
+                  std::vector<std::string>{Finding("a.eml", dir.Read("a.eml").size(), 3000)});
+    }
+}
+
+#ifndef _WIN32
+// A file of the output folder that the listing shows but whose length cannot
+// be read (here its path is longer than Linux takes; the run itself names
+// its files through the folder it holds open) ends its mail's line with the
+// OS's number instead of a ratio.
+TEST(RunSizeCheck, AMailWhoseFileCannotBeReadEndsWithTheReason) {
+    for (const bool extended : {false, true}) {
+        for (const int jobs : {1, 4}) {
+            SCOPED_TRACE(std::string(extended ? "extended" : "strict") + " jobs " + std::to_string(jobs));
+            TempDir top;
+            std::string deep = top.Path();
+            while (deep.size() < 3870) deep = sys::Join(deep, std::string(240, 'd'));
+            std::filesystem::create_directories(sys::ToFsPath(sys::Join(deep, "outemlMT")));
+            {
+                std::ofstream(sys::ToFsPath(sys::Join(deep, "a.eml")), std::ios::binary)
+                    << MailOf({{"p.bin", 3000}});
+            }
+            const std::string long_name = "a_" + std::string(249, 'l') + ".bin";
+            const int out = ::open(sys::Join(deep, "outemlMT").c_str(), O_RDONLY | O_DIRECTORY);
+            ASSERT_GE(out, 0);
+            const int file = ::openat(out, long_name.c_str(), O_WRONLY | O_CREAT, 0644);
+            ASSERT_GE(file, 0);
+            ASSERT_EQ(::write(file, "older", 5), 5);
+            ::close(file);
+
+            test::RecordingHost host;
+            host.answers = {Answer::Yes};
+            RunOptions options = CheckedRun(top, true, extended, jobs);
+            options.mail_folder = deep;
+            const RunResult result = RunExtraction(options, host);
+            EXPECT_EQ(result.outcome, RunOutcome::Completed);
+            const std::string finding = "a.eml->[size]" +
+                                        std::to_string(std::filesystem::file_size(sys::ToFsPath(sys::Join(deep, "a.eml")))) +
+                                        "->(不明エラー)*" + std::to_string(ENAMETOOLONG);
+            EXPECT_NE(std::find(host.list.begin(), host.list.end(), finding), host.list.end())
+                << ::testing::PrintToString(host.list);
+
+            ::unlinkat(out, long_name.c_str(), 0);  // no path reaches it
+            ::close(out);
+        }
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace mervola
