@@ -293,7 +293,8 @@ private:
     template <class Length>
     void Compare(const MailJob& mail, std::size_t count, Length&& length) {
         const std::string& name = mail.name;
-        // The length the run listed: a mail changed since is compared as it was read.
+        // The length the run listed the mail with, just before it read it: a
+        // mail changed since is compared as it was then.
         std::int64_t mail_size = mail.length;
         try {
             if (mail_size == folder::kUnknownLength)
