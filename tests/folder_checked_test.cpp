@@ -62,7 +62,7 @@ TEST(ListFolder, AReadableFolderListsWhatListFilesLists) {
 TEST(ListFolder, ListingsGiveEachFileItsLength) {
     test::TempDir dir;
     std::vector<std::pair<std::string, std::int64_t>> files;
-    for (const char* name : {"m.eml", "B.eml", "a.txt", "z.eml", "表.eml", "c.EML", "b.eml", "0.x"}) {
+    for (const char* name : {"m.eml", "B.eml", "a.txt", "z.eml", "表.eml", "c.EML", "d.eml", "0.x"}) {
         const std::size_t length = files.size() * 1000 + 7;
         dir.Write(name, std::string(length, 'x'));
         files.emplace_back(name, static_cast<std::int64_t>(length));

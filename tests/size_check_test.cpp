@@ -435,9 +435,11 @@ TEST(RunSizeCheck, FilesFromBeforeTheRunCountWithTheirLengthsAndTheRunsWithItsOw
     }
 }
 
+#ifndef _WIN32
 // The output folder of a file system that takes names differing only in
 // letter case as one file and keeps the first one's name, where the run does
 // not know it: a later file of the run is written over an earlier one.
+// (Windows compares every name folded: its runs never meet such a folder.)
 class FirstCaseOutput final : public OutputFolder {
 public:
     explicit FirstCaseOutput(const std::string& folder) : disk_(folder) {}
@@ -491,7 +493,6 @@ TEST(RunSizeCheck, AFileOfTheRunWrittenOverLaterInTheRunCountsOnceWithItsLastLen
     }
 }
 
-#ifndef _WIN32
 // A file of the output folder that the listing shows but whose length cannot
 // be read (here its path is longer than Linux takes; the run itself names
 // its files through the folder it holds open) ends its mail's line with the
