@@ -1,5 +1,6 @@
 #include "codec/Base64Blocks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -115,9 +116,9 @@ __attribute__((target("ssse3"))) VectorRun RunSsse3(const unsigned char* in, std
 #ifdef MERVOLA_BASE64_AVX2
 
 // Thirty-two characters, each half as Decode16 takes sixteen; writes
-// thirty-two bytes.
-__attribute__((target("avx2"), always_inline)) inline std::size_t Decode32(const unsigned char* in,
-                                                                        unsigned char* out) {
+// thirty-two bytes. Returns the lanes that hold no data character.
+__attribute__((target("avx2"), always_inline)) inline std::uint32_t Decode32Lanes(
+    const unsigned char* in, unsigned char* out) {
     const NibbleTables t = Tables();
     const __m256i lut_lo = _mm256_broadcastsi128_si256(t.lo);
     const __m256i lut_hi = _mm256_broadcastsi128_si256(t.hi);
@@ -129,8 +130,8 @@ __attribute__((target("avx2"), always_inline)) inline std::size_t Decode32(const
     const __m256i lo = _mm256_and_si256(v, nibble);
     const __m256i bad =
         _mm256_and_si256(_mm256_shuffle_epi8(lut_lo, lo), _mm256_shuffle_epi8(lut_hi, hi));
-    const auto bad_lanes = static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpgt_epi8(bad, _mm256_setzero_si256()))));
+    const auto bad_lanes = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpgt_epi8(bad, _mm256_setzero_si256())));
     const __m256i slash = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('/'));
     const __m256i values =
         _mm256_add_epi8(v, _mm256_shuffle_epi8(lut_roll, _mm256_add_epi8(slash, hi)));
@@ -142,6 +143,13 @@ __attribute__((target("avx2"), always_inline)) inline std::size_t Decode32(const
     const __m256i packed =
         _mm256_permutevar8x32_epi32(halves, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+    return bad_lanes;
+}
+
+// Returns how many characters are data before the first that is not.
+__attribute__((target("avx2"), always_inline)) inline std::size_t Decode32(const unsigned char* in,
+                                                                        unsigned char* out) {
+    const std::uint64_t bad_lanes = Decode32Lanes(in, out);
     return static_cast<std::size_t>(__builtin_ctzll(bad_lanes | (std::uint64_t{1} << 32)));
 }
 
@@ -156,6 +164,38 @@ __attribute__((target("avx2"))) VectorRun RunAvx2(const unsigned char* in, std::
         if (RunDone(Decode16(Load16(in + 4 * k), out + 3 * k) / 4, 4, groups, k, run)) return run;
     }
     return k < groups ? RunShortTail(in, groups, k, out) : VectorRun{k, false};
+}
+
+// Each line is decoded in whole steps of thirty-two, the lanes past its end
+// left out of the test; where the next line begins does not depend on what
+// this one held, so the lines' steps overlap in the processor.
+__attribute__((target("avx2"))) std::size_t SameLinesAvx2(const unsigned char* in,
+                                                          std::size_t readable, std::size_t width,
+                                                          std::string_view line_end,
+                                                          std::size_t most, unsigned char* out) {
+    const std::size_t steps = (width + 31) / 32;
+    const std::size_t rest = width - 32 * (steps - 1);  // the last step's characters, 4 to 32
+    const std::uint32_t last_lanes = rest == 32 ? ~0u : (1u << rest) - 1;
+    const std::size_t stride = width + line_end.size();
+    const std::size_t decoded = width / 4 * 3;
+    // A line's test reads its steps, its line end and the byte after that.
+    const std::size_t reach = std::max(32 * steps, stride + 1);
+    const char end = line_end[0];
+    const bool crlf = line_end.size() == 2;
+    const bool lone_cr = !crlf && end == '\r';
+    std::size_t n = 0;
+    for (; n < most && n * stride + reach <= readable; ++n) {
+        const unsigned char* q = in + n * stride;
+        unsigned char* w = out + n * decoded;
+        std::uint32_t bad = 0;
+        for (std::size_t s = 0; s + 1 < steps; ++s) bad |= Decode32Lanes(q + 32 * s, w + 24 * s);
+        bad |= Decode32Lanes(q + 32 * (steps - 1), w + 24 * (steps - 1)) & last_lanes;
+        const char after = static_cast<char>(q[width + 1]);
+        const bool ends = static_cast<char>(q[width]) == end &&
+                          (crlf ? after == '\n' : !lone_cr || after != '\n');
+        if (bad != 0 || !ends) break;
+    }
+    return n;
 }
 
 #endif
@@ -173,6 +213,23 @@ RunFunction ChooseRun() {
 
 const RunFunction kRun = ChooseRun();
 
+using SameLinesFunction = std::size_t (*)(const unsigned char*, std::size_t, std::size_t,
+                                          std::string_view, std::size_t, unsigned char*);
+
+std::size_t NoSameLines(const unsigned char*, std::size_t, std::size_t, std::string_view,
+                        std::size_t, unsigned char*) {
+    return 0;
+}
+
+SameLinesFunction ChooseSameLines() {
+#ifdef MERVOLA_BASE64_AVX2
+    if (__builtin_cpu_supports("avx2")) return SameLinesAvx2;
+#endif
+    return NoSameLines;
+}
+
+const SameLinesFunction kSameLines = ChooseSameLines();
+
 }  // namespace
 
 VectorRun DecodeBase64Run(const unsigned char* in, std::size_t groups, std::size_t readable,
@@ -180,10 +237,21 @@ VectorRun DecodeBase64Run(const unsigned char* in, std::size_t groups, std::size
     return kRun(in, groups, readable, out);
 }
 
+std::size_t DecodeBase64SameLines(const unsigned char* in, std::size_t readable, std::size_t width,
+                                  std::string_view line_end, std::size_t most,
+                                  unsigned char* out) {
+    return kSameLines(in, readable, width, line_end, most, out);
+}
+
 #else
 
 VectorRun DecodeBase64Run(const unsigned char*, std::size_t, std::size_t, unsigned char*) {
     return {};
+}
+
+std::size_t DecodeBase64SameLines(const unsigned char*, std::size_t, std::size_t,
+                                  std::string_view, std::size_t, unsigned char*) {
+    return 0;
 }
 
 #endif
