@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -116,9 +117,10 @@ __attribute__((target("ssse3"))) VectorRun RunSsse3(const unsigned char* in, std
 #ifdef MERVOLA_BASE64_AVX2
 
 // Thirty-two characters, each half as Decode16 takes sixteen; writes
-// thirty-two bytes. Returns the lanes that hold no data character.
-__attribute__((target("avx2"), always_inline)) inline std::uint32_t Decode32Lanes(
-    const unsigned char* in, unsigned char* out) {
+// thirty-two bytes. Returns a vector whose lanes are not zero where the
+// character is no data character.
+__attribute__((target("avx2"), always_inline)) inline __m256i Decode32Bad(const unsigned char* in,
+                                                                       unsigned char* out) {
     const NibbleTables t = Tables();
     const __m256i lut_lo = _mm256_broadcastsi128_si256(t.lo);
     const __m256i lut_hi = _mm256_broadcastsi128_si256(t.hi);
@@ -130,8 +132,6 @@ __attribute__((target("avx2"), always_inline)) inline std::uint32_t Decode32Lane
     const __m256i lo = _mm256_and_si256(v, nibble);
     const __m256i bad =
         _mm256_and_si256(_mm256_shuffle_epi8(lut_lo, lo), _mm256_shuffle_epi8(lut_hi, hi));
-    const auto bad_lanes = static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpgt_epi8(bad, _mm256_setzero_si256())));
     const __m256i slash = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('/'));
     const __m256i values =
         _mm256_add_epi8(v, _mm256_shuffle_epi8(lut_roll, _mm256_add_epi8(slash, hi)));
@@ -143,13 +143,15 @@ __attribute__((target("avx2"), always_inline)) inline std::uint32_t Decode32Lane
     const __m256i packed =
         _mm256_permutevar8x32_epi32(halves, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
-    return bad_lanes;
+    return bad;
 }
 
 // Returns how many characters are data before the first that is not.
 __attribute__((target("avx2"), always_inline)) inline std::size_t Decode32(const unsigned char* in,
                                                                         unsigned char* out) {
-    const std::uint64_t bad_lanes = Decode32Lanes(in, out);
+    const __m256i bad = Decode32Bad(in, out);
+    const auto bad_lanes = static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpgt_epi8(bad, _mm256_setzero_si256()))));
     return static_cast<std::size_t>(__builtin_ctzll(bad_lanes | (std::uint64_t{1} << 32)));
 }
 
@@ -166,36 +168,66 @@ __attribute__((target("avx2"))) VectorRun RunAvx2(const unsigned char* in, std::
     return k < groups ? RunShortTail(in, groups, k, out) : VectorRun{k, false};
 }
 
-// Each line is decoded in whole steps of thirty-two, the lanes past its end
+// Each line is decoded in Steps steps of thirty-two, the lanes past its end
 // left out of the test; where the next line begins does not depend on what
 // this one held, so the lines' steps overlap in the processor.
-__attribute__((target("avx2"))) std::size_t SameLinesAvx2(const unsigned char* in,
-                                                          std::size_t readable, std::size_t width,
-                                                          std::string_view line_end,
-                                                          std::size_t most, unsigned char* out) {
-    const std::size_t steps = (width + 31) / 32;
-    const std::size_t rest = width - 32 * (steps - 1);  // the last step's characters, 4 to 32
-    const std::uint32_t last_lanes = rest == 32 ? ~0u : (1u << rest) - 1;
+template <std::size_t... S>
+__attribute__((target("avx2"))) std::size_t SameLinesIn(std::index_sequence<S...>,
+                                                        const unsigned char* in,
+                                                        std::size_t readable, std::size_t width,
+                                                        std::string_view line_end,
+                                                        std::size_t most, unsigned char* out) {
+    constexpr std::size_t kSteps = sizeof...(S) + 1;
+    constexpr std::size_t kLast = kSteps - 1;
+    // Lanes of the last step within the line: a window on 32 set bytes and 32 clear ones.
+    alignas(32) static constexpr unsigned char kLanes[64] = {
+        255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+        255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    const std::size_t rest = width - 32 * kLast;  // 4 to 32
+    const __m256i last_lanes =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLanes + 32 - rest));
+    // The line end and the byte after it, as two bytes read together: the
+    // masked ones equal `want`, and a lone CR's next byte is no LF.
+    const bool crlf = line_end.size() == 2;
+    const bool lone_cr = !crlf && line_end[0] == '\r';
+    const std::uint16_t mask = crlf ? 0xFFFF : 0x00FF;
+    const std::uint16_t want = crlf ? 0x0A0D : static_cast<unsigned char>(line_end[0]);
+    const std::uint16_t not_lf = lone_cr ? 0x0A00 : 0x0001;  // 1: a high byte never tests so
     const std::size_t stride = width + line_end.size();
     const std::size_t decoded = width / 4 * 3;
     // A line's test reads its steps, its line end and the byte after that.
-    const std::size_t reach = std::max(32 * steps, stride + 1);
-    const char end = line_end[0];
-    const bool crlf = line_end.size() == 2;
-    const bool lone_cr = !crlf && end == '\r';
+    const std::size_t reach = std::max(32 * kSteps, stride + 1);
     std::size_t n = 0;
     for (; n < most && n * stride + reach <= readable; ++n) {
         const unsigned char* q = in + n * stride;
         unsigned char* w = out + n * decoded;
-        std::uint32_t bad = 0;
-        for (std::size_t s = 0; s + 1 < steps; ++s) bad |= Decode32Lanes(q + 32 * s, w + 24 * s);
-        bad |= Decode32Lanes(q + 32 * (steps - 1), w + 24 * (steps - 1)) & last_lanes;
-        const char after = static_cast<char>(q[width + 1]);
-        const bool ends = static_cast<char>(q[width]) == end &&
-                          (crlf ? after == '\n' : !lone_cr || after != '\n');
-        if (bad != 0 || !ends) break;
+        // In order: each step's store reaches into the bytes of the next.
+        __m256i bad = _mm256_setzero_si256();
+        ((bad = _mm256_or_si256(bad, Decode32Bad(q + 32 * S, w + 24 * S))), ...);
+        bad = _mm256_or_si256(
+            bad, _mm256_and_si256(Decode32Bad(q + 32 * kLast, w + 24 * kLast), last_lanes));
+        const auto end = static_cast<std::uint16_t>(q[width] | q[width + 1] << 8);
+        const bool ends = (end & mask) == want && (end & 0xFF00) != not_lf;
+        if (!_mm256_testz_si256(bad, bad) || !ends) break;
     }
     return n;
+}
+
+__attribute__((target("avx2"))) std::size_t SameLinesAvx2(const unsigned char* in,
+                                                          std::size_t readable, std::size_t width,
+                                                          std::string_view line_end,
+                                                          std::size_t most, unsigned char* out) {
+    static_assert(kBase64MostSameWidth == 4 * 32);
+    switch ((width + 31) / 32) {
+        case 1:
+            return SameLinesIn(std::make_index_sequence<0>(), in, readable, width, line_end, most, out);
+        case 2:
+            return SameLinesIn(std::make_index_sequence<1>(), in, readable, width, line_end, most, out);
+        case 3:
+            return SameLinesIn(std::make_index_sequence<2>(), in, readable, width, line_end, most, out);
+        default:
+            return SameLinesIn(std::make_index_sequence<3>(), in, readable, width, line_end, most, out);
+    }
 }
 
 #endif
