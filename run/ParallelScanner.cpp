@@ -89,7 +89,6 @@ ParallelScanner::ParallelScanner(const std::vector<MailJob>& jobs, const std::st
       limits_(limits),
       window_(kWindowPerWorker * static_cast<std::size_t>(workers)),
       batch_bytes_(std::min(kBatchBytes, limits.per_mail)),
-      ahead_(jobs, folder, static_cast<std::size_t>(workers)),
       buffers_(jobs.size()) {
     workers_.reserve(static_cast<std::size_t>(workers));
     for (int w = 0; w < workers; ++w) workers_.emplace_back([this] { Work(); });
@@ -172,7 +171,6 @@ void ParallelScanner::Work() {
             }
             i = next_++;
         }
-        ahead_.Before(i);
         try {
             BufferSink sink(*this, i);
             StopWatch watch(*this, i);

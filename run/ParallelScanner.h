@@ -18,6 +18,10 @@
 // committed: every ReadWatch::kEvery bytes its worker reads, and now and then.
 // That worker reads at most one such stretch past the last look, so that a
 // confirmed stop ends a long mail before its end.
+//
+// No mail is asked of the OS ahead (as one worker does): several workers
+// reading at once keep a cold disk as busy, and with a warm cache the advice
+// cost three calls a mail for nothing.
 #pragma once
 
 #include <atomic>
@@ -30,7 +34,6 @@
 #include <vector>
 
 #include "mail/ScanContext.h"
-#include "run/MailReadAhead.h"
 #include "run/MailScanner.h"
 
 namespace mervola {
@@ -95,7 +98,6 @@ private:
     HoldLimits limits_;
     std::size_t window_;  // mails in flight at most
     std::size_t batch_bytes_;  // a mail ahead of the commit hands over this much at a time
-    MailReadAhead ahead_;  // the mails the workers take next
 
     std::mutex mutex_;
     std::condition_variable commit_wakes_;  // the mail being committed got events, or ended
