@@ -5,6 +5,7 @@
 
 #include "codec/Base64Blocks.h"
 #include "codec/Base64Decoder.h"
+#include "codec/Base64SameLines.h"
 
 namespace mervola {
 
