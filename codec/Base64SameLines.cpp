@@ -195,18 +195,18 @@ std::vector<Base64SameLinesDecoder> Available() {
 #ifdef MERVOLA_BASE64_AVX2
     if (__builtin_cpu_supports("avx2")) all.push_back(SameLinesAvx2);
 #endif
-    if (all.empty()) all.push_back(NoSameLines);
     return all;
 }
 
 const std::vector<Base64SameLinesDecoder> kDecoders = Available();
+const Base64SameLinesDecoder kDecode = kDecoders.empty() ? NoSameLines : kDecoders.front();
 
 }  // namespace
 
 std::size_t DecodeBase64SameLines(const unsigned char* in, std::size_t readable, std::size_t width,
                                   std::string_view line_end, std::size_t most,
                                   unsigned char* out) {
-    return kDecoders.front()(in, readable, width, line_end, most, out);
+    return kDecode(in, readable, width, line_end, most, out);
 }
 
 std::span<const Base64SameLinesDecoder> Base64SameLinesDecoders() { return kDecoders; }

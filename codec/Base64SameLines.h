@@ -24,8 +24,9 @@ inline constexpr std::size_t kBase64MostSameWidth = 128;
 std::size_t DecodeBase64SameLines(const unsigned char* in, std::size_t readable, std::size_t width,
                                   std::string_view line_end, std::size_t most, unsigned char* out);
 
-// Every way of this processor to decode such lines, the one
-// DecodeBase64SameLines takes first: for tests, which try each.
+// Every way of this processor to decode such lines (none without the vector
+// instructions), the one DecodeBase64SameLines takes first: for tests, which
+// try each.
 using Base64SameLinesDecoder = std::size_t (*)(const unsigned char*, std::size_t, std::size_t,
                                                std::string_view, std::size_t, unsigned char*);
 std::span<const Base64SameLinesDecoder> Base64SameLinesDecoders();
