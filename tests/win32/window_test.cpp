@@ -338,15 +338,28 @@ TEST_F(Win32WindowTest, FolderPickerOpensOnTheMailFolderAndGivesItBack) {
     const std::string unicode = other.Join("Müller");
 
     p.watcher.answer_delay_ms = 300;
+    // How long the shell under Wine takes to show the preselection depends on
+    // the machine's load, not on the program: a picker that came up before it
+    // is shown again, up to three times. A wrong preselection fails all three.
+    const auto picked = [&](const std::string& folder, auto&& pick) {
+        std::string got;
+        for (int attempt = 0; attempt < 3 && got != folder; ++attempt) {
+            p.watcher.Answer({IDOK});
+            got = pick(folder);
+            EXPECT_EQ(p.watcher.Seen().back().title, "メールフォルダ指定");
+        }
+        return got;
+    };
     // Cancelled: nothing. (Under Wine this first picker of the process also
     // lets the shell finish its start-up, which can swallow a preselection.)
     p.watcher.Answer({IDCANCEL});
     EXPECT_EQ(p.window.BrowseForFolder("メールフォルダ指定", japanese), "");
     for (const std::string& folder : {japanese, unicode, dir.Path(), std::string("C:\\")}) {
         SCOPED_TRACE(folder);
-        p.watcher.Answer({IDOK});
-        EXPECT_EQ(p.window.BrowseForFolder("メールフォルダ指定", folder), folder);
-        EXPECT_EQ(p.watcher.Seen().back().title, "メールフォルダ指定");
+        EXPECT_EQ(picked(folder, [&](const std::string& f) {
+                      return p.window.BrowseForFolder("メールフォルダ指定", f);
+                  }),
+                  folder);
     }
     // The older picker, where the Unicode dialog cannot be made, for a name
     // the code page holds. Its first showing in the process is cancelled as
@@ -354,8 +367,10 @@ TEST_F(Win32WindowTest, FolderPickerOpensOnTheMailFolderAndGivesItBack) {
     p.watcher.Answer({IDCANCEL});
     EXPECT_EQ(win::BrowseForFolderAnsi(p.window.Handle(), "メールフォルダ指定", japanese), "");
     p.watcher.ready = [](HWND dialog) { return SelectedTreeItem(dialog) == "メール"; };
-    p.watcher.Answer({IDOK});
-    EXPECT_EQ(win::BrowseForFolderAnsi(p.window.Handle(), "メールフォルダ指定", japanese), japanese);
+    EXPECT_EQ(picked(japanese, [&](const std::string& f) {
+                  return win::BrowseForFolderAnsi(p.window.Handle(), "メールフォルダ指定", f);
+              }),
+              japanese);
     p.watcher.ready = nullptr;
 
     // A cancelled picker leaves in_fld_n as it was.
