@@ -346,7 +346,6 @@ TEST_F(Win32WindowTest, FolderPickerOpensOnTheMailFolderAndGivesItBack) {
         for (int attempt = 0; attempt < 3 && got != folder; ++attempt) {
             p.watcher.Answer({IDOK});
             got = pick(folder);
-            EXPECT_EQ(p.watcher.Seen().back().title, "メールフォルダ指定");
         }
         return got;
     };
@@ -360,6 +359,7 @@ TEST_F(Win32WindowTest, FolderPickerOpensOnTheMailFolderAndGivesItBack) {
                       return p.window.BrowseForFolder("メールフォルダ指定", f);
                   }),
                   folder);
+        EXPECT_EQ(p.watcher.Seen().back().title, "メールフォルダ指定");
     }
     // The older picker, where the Unicode dialog cannot be made, for a name
     // the code page holds. Its first showing in the process is cancelled as
