@@ -4,14 +4,48 @@
 
 namespace mervola {
 
-void TextWriter::Create(const std::string& path, CreateMode mode) { file_.Create(path, mode); }
-
-void TextWriter::WriteLine(const std::string& text) {
-    line_ = local_text::Encode(text);
-    line_ += "\r\n";
-    file_.Write(line_.data(), line_.size());
+void TextWriter::Create(const std::string& path, CreateMode mode) {
+    kept_.clear();
+    file_.Create(path, mode);
 }
 
-void TextWriter::Close() { file_.Close(); }
+void TextWriter::KeepLine(const std::string& text) {
+    kept_ += local_text::Encode(text);
+    kept_ += "\r\n";
+    if (kept_.size() >= kMostKept) Flush();
+}
+
+void TextWriter::WriteLine(const std::string& text) {
+    KeepLine(text);
+    Flush();
+}
+
+void TextWriter::Flush() {
+    if (kept_.empty()) return;
+    // Let go even when the write fails, so that no line is written twice.
+    struct LetGo {
+        std::string& kept;
+        ~LetGo() { kept.clear(); }
+    } let_go{kept_};
+    file_.Write(kept_.data(), kept_.size());
+}
+
+void TextWriter::Close() {
+    try {
+        Flush();
+    } catch (...) {
+        file_.CloseQuietly();
+        throw;
+    }
+    file_.Close();
+}
+
+void TextWriter::CloseQuietly() noexcept {
+    try {
+        Flush();
+    } catch (...) {
+    }
+    file_.CloseQuietly();
+}
 
 }  // namespace mervola

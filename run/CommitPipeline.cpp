@@ -23,6 +23,7 @@ void CommitPipeline::Again(Pending& mail, const BackgroundNamer::Verdict& verdic
     run_.st.mail_count = mail.number;
     MailCommit again(run_, std::string(mail.commit.Naming().mail_base));
     mail.commit.Replay(again, verdict.named, verdict.failure);
+    run_.reporter.FlushLog();
 }
 
 bool CommitPipeline::Settle(MailCommit* next) {
@@ -41,6 +42,7 @@ bool CommitPipeline::Settle(MailCommit* next) {
     if (next) namer_->Hand(next->TakeLinks());
     run_.st.mail_count = mail->number;
     mail->commit.Emit();
+    run_.reporter.FlushLog();
     return true;
 }
 

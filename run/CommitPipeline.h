@@ -6,7 +6,7 @@
 // committed again from their events, as they would have been at once; should
 // the log fail as the mail before is reported, the names given to this one
 // are taken back. So the names, lines and files are those of a run without
-// a namer.
+// a namer. A mail's log lines are written at once when it is reported.
 #pragma once
 
 #include <cstddef>

@@ -42,7 +42,16 @@ void Reporter::WriteLog(const std::string& line) {
     // After the first failed write the run is ending; later lines are dropped.
     if (log_failure_ != 0 || !log_.IsOpen()) return;
     try {
-        log_.WriteLine(line);
+        log_.KeepLine(line);
+    } catch (const Failure& e) {
+        log_failure_ = e.Number();
+    }
+}
+
+void Reporter::FlushLog() {
+    if (log_failure_ != 0 || !log_.IsOpen()) return;
+    try {
+        log_.Flush();
     } catch (const Failure& e) {
         log_failure_ = e.Number();
     }

@@ -22,8 +22,11 @@ public:
 
     // Creates the log file; throws Failure.
     void OpenLog(const std::string& path);
-    // Closes it; a failure is kept like a failed write.
+    // Writes the lines kept and closes it; a failure is kept like a failed write.
     void CloseLog();
+    // Writes the lines kept since the last write to the log at once (see
+    // WriteLog); a failure is kept like a failed write.
+    void FlushLog();
     const std::string& LogPath() const { return log_path_; }
     // The OS's number of the first failed write (0 while none).
     int LogFailure() const { return log_failure_; }
@@ -36,7 +39,9 @@ public:
                       const std::string& file = {});
     // Lines written to the log with an error code (IsErrorCode).
     std::int64_t ErrorLines() const { return error_lines_; }
-    // Writes one line to the log only (the run's fixed lines).
+    // Writes one line to the log only (the run's fixed lines). Lines are kept
+    // and written together at the next FlushLog (a mail's lines once the mail
+    // is reported), or once they fill a write.
     void WriteLog(const std::string& line);
 
 private:

@@ -178,7 +178,8 @@ private:
         return {outcome, st_.mail_count, st_.extract_count, reporter_.ErrorLines()};
     }
     RunResult AbortRun();
-    // A failed log write ends the run as an abort does, after saying so.
+    // A failed log write ends the run as an abort does, after saying so (the
+    // lines kept are written first).
     bool LogFailed();
     bool ReadMails(folder::Listing&& files, RunResult& ended);
 
@@ -205,6 +206,7 @@ RunResult Run::AbortRun() {
 }
 
 bool Run::LogFailed() {
+    reporter_.FlushLog();
     if (reporter_.LogFailure() == 0) return false;
     ShowFailure(host_, "ログファイルに書き込めません。", reporter_.LogPath(), reporter_.LogFailure());
     AbortRun();

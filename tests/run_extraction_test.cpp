@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "form/FormLayout.h"
@@ -421,6 +422,51 @@ TEST(RunExtraction, TheProgressBarIsFullWhenTheRunCompletes) {
     ASSERT_EQ(run.form.last_run.outcome, RunOutcome::Completed);
     EXPECT_EQ(run.window.ProgressMax(), 3.0f);
     EXPECT_EQ(run.window.ProgressValue(), 3.0f);
+}
+
+// A mail's lines are in the log once the mail is reported: with one worker
+// before the next file is taken up; with several, whose files are named
+// while the next mail is taken up, at the latest before the file after it.
+// A log read during a run is whole up to there.
+TEST(RunExtraction, AMailsLinesAreInTheLogOnceItIsReported) {
+    class LogReadingHost final : public test::RecordingHost {
+    public:
+        LogReadingHost(const test::TempDir& dir, std::string log) : dir_(dir), log_(std::move(log)) {}
+        std::vector<std::string> seen;
+        void Yield() override {
+            RecordingHost::Yield();
+            seen.push_back(local_text::Decode(dir_.Read(log_)));
+        }
+
+    private:
+        const test::TempDir& dir_;
+        std::string log_;
+    };
+    for (const int jobs : {1, 3}) {
+        SCOPED_TRACE(jobs);
+        MailRun run;
+        for (const char* name : {"a.eml", "b.eml", "c.eml"}) AddPlainMail(run, name);
+        RunOptions options = run.form.ReadOptions();
+        options.jobs = jobs;
+        options.clock = [] { return sys::LocalTime{2024, 1, 2, 3, 4, 5}; };
+        LogReadingHost host(run.dir, "抽出結果20240102030405.log");
+        ASSERT_EQ(RunExtraction(options, host).outcome, RunOutcome::Completed);
+        // The log after each of the mails.
+        std::vector<std::string> after = {"メールフォルダ(" + run.dir.Path() + ")->出力フォルダ(" +
+                                          run.OutFolder() + ")\r\n＜抽出開始＞\r\n"};
+        for (const char* mail : {"a", "b", "c"})
+            after.push_back(after.back() + mail + ".eml(content-type情報なし)\r\n");
+        ASSERT_GE(host.seen.size(), 3u);
+        for (std::size_t m = 1; m <= 3; ++m) {
+            SCOPED_TRACE(m);
+            if (jobs == 1) {
+                EXPECT_EQ(host.seen[m - 1], after[m]);
+            } else {
+                EXPECT_TRUE(host.seen[m - 1] == after[m] || host.seen[m - 1] == after[m - 1])
+                    << host.seen[m - 1];
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -42,6 +42,52 @@ TEST(TextWriter, EachLineIsInTheFileAtOnce) {
     EXPECT_EQ(dir.Read("x.log"), "first\r\n");
 }
 
+// Kept lines reach the file together: at a flush, once they fill a write,
+// and at every close, the quiet one and the writer's end included.
+TEST(TextWriter, KeptLinesAreWrittenTogether) {
+    test::TempDir dir;
+    {
+        TextWriter writer;
+        writer.Create(dir.Join("x.log"));
+        writer.KeepLine("a");
+        writer.KeepLine("b");
+        EXPECT_EQ(dir.Read("x.log"), "");
+        writer.Flush();
+        EXPECT_EQ(dir.Read("x.log"), "a\r\nb\r\n");
+        writer.KeepLine("c");
+        writer.WriteLine("d");
+        EXPECT_EQ(dir.Read("x.log"), "a\r\nb\r\nc\r\nd\r\n");
+        writer.KeepLine("e");
+        writer.Close();
+        EXPECT_EQ(dir.Read("x.log"), "a\r\nb\r\nc\r\nd\r\ne\r\n");
+    }
+
+    const std::string line(98, 'x');  // 100 bytes with its line end
+    std::string full;
+    {
+        TextWriter writer;
+        writer.Create(dir.Join("y.log"));
+        while (full.size() + 100 < TextWriter::kMostKept) {
+            writer.KeepLine(line);
+            full += line + "\r\n";
+        }
+        EXPECT_EQ(dir.Read("y.log"), "");
+        writer.KeepLine(line);
+        full += line + "\r\n";
+        EXPECT_EQ(dir.Read("y.log"), full) << "a full write goes at once";
+        writer.KeepLine("last");
+        full += "last\r\n";
+    }
+    EXPECT_EQ(dir.Read("y.log"), full) << "the writer's end writes what it kept";
+
+    TextWriter quiet;
+    quiet.Create(dir.Join("z.log"));
+    quiet.KeepLine("kept");
+    quiet.CloseQuietly();
+    EXPECT_FALSE(quiet.IsOpen());
+    EXPECT_EQ(dir.Read("z.log"), "kept\r\n");
+}
+
 TEST(TextWriter, CreateInAMissingFolderFails) {
     test::TempDir dir;
     TextWriter writer;
