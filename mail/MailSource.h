@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ class FileSource final : public MailSource {
 public:
     explicit FileSource(const std::string& path) { file_.Open(path); }
     std::size_t Read(char* buffer, std::size_t size) override { return file_.Read(buffer, size); }
+    // As the open found it; -1 when unknown.
+    std::int64_t Length() const { return file_.Length(); }
 
 private:
     InputFile file_;

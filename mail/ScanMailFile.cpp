@@ -102,16 +102,17 @@ void ScanMailFile(ScanContext& ctx, MailSource& source, const std::string& name)
     }
 }
 
-void ScanMailFile(ScanContext& ctx, const std::string& path, const std::string& name) {
+std::int64_t ScanMailFile(ScanContext& ctx, const std::string& path, const std::string& name) {
     std::optional<FileSource> source;
     try {
         source.emplace(path);
     } catch (const Failure& e) {
         // The mail could not be opened (removed, locked, unreadable).
         ReportUnreadable(ctx, name, e);
-        return;
+        return -1;
     }
     ScanMailFile(ctx, *source, name);
+    return source->Length();
 }
 
 }  // namespace mervola

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "mail/MailSource.h"
@@ -13,7 +14,9 @@ namespace mervola {
 // every message of the mail begins.
 void ScanMailFile(ScanContext& ctx, MailSource& source, const std::string& name);
 // The same for the mail file at path; one that cannot be opened is reported.
-void ScanMailFile(ScanContext& ctx, const std::string& path, const std::string& name);
+// Returns the file's length when it was opened, -1 when it was not (or the OS
+// gave none).
+std::int64_t ScanMailFile(ScanContext& ctx, const std::string& path, const std::string& name);
 
 bool FindTopBoundary(ScanContext& ctx);
 bool SeekContentType(ScanContext& ctx);

@@ -66,9 +66,9 @@ Listing ListFolder(const std::string& folder, std::string_view pattern,
 void ForEachFile(const std::string& folder, Statuses statuses,
                  const std::function<void(std::string_view name, std::int64_t length)>& visit);
 
-// EnumerateFiles that also gives the entries whose kind could not be read.
-// Throws Failure with the OS's number.
-Listing EnumerateFolder(const std::string& folder);
+// EnumerateFiles that also gives the entries whose kind could not be read,
+// their statuses read as for ListFolder. Throws Failure with the OS's number.
+Listing EnumerateFolder(const std::string& folder, Statuses statuses = Statuses::kEvery);
 
 // Whether a file or folder of that path exists at all.
 bool NameExists(const std::string& path);

@@ -31,10 +31,14 @@ public:
     std::size_t Read(char* buffer, std::size_t size);
     void Close() noexcept;
     bool IsOpen() const { return handle_ != kNone; }
+    // The file's length when it was last opened (from the status the open
+    // reads anyway); -1 when the OS gave none.
+    std::int64_t Length() const { return length_; }
 
 private:
     static constexpr std::intptr_t kNone = -1;
     std::intptr_t handle_ = kNone;
+    std::int64_t length_ = -1;
 };
 
 // How OutputFile::Create treats a name that exists. Neither follows a

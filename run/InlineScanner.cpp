@@ -14,7 +14,8 @@ void InlineScanner::Commit(std::size_t i, ScanSink& sink) {
     ahead_.Before(i);
     ScanContext ctx(reader_, output_, sink);
     ctx.options = options_;
-    ScanJob(ctx, folder_, jobs_[i]);
+    opened_length_ = -1;
+    opened_length_ = ScanJob(ctx, folder_, jobs_[i]);
 }
 
 }  // namespace mervola

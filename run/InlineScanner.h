@@ -20,6 +20,7 @@ public:
 
     // Throws ScanCancelled when a stop was confirmed while the mail was read.
     void Commit(std::size_t i, ScanSink& sink) override;
+    std::int64_t OpenedLength(std::size_t) const override { return opened_length_; }
     void Cancel() noexcept override {}
 
 private:
@@ -41,6 +42,7 @@ private:
     StopWatch watch_;
     MailReader reader_;
     MailReadAhead ahead_;
+    std::int64_t opened_length_ = -1;  // of the mail committed last
 };
 
 }  // namespace mervola

@@ -7,12 +7,12 @@
 
 namespace mervola {
 
-void ScanJob(ScanContext& ctx, const std::string& folder, const MailJob& job) {
+std::int64_t ScanJob(ScanContext& ctx, const std::string& folder, const MailJob& job) {
     if (job.unreadable != 0) {
         ctx.sink.Report(job.name + "(不明エラー)*" + std::to_string(job.unreadable), code::kUnexpected);
-        return;
+        return -1;
     }
-    ScanMailFile(ctx, sys::Join(folder, job.name), job.name);
+    return ScanMailFile(ctx, sys::Join(folder, job.name), job.name);
 }
 
 std::unique_ptr<MailScanner> MakeMailScanner(const std::vector<MailJob>& jobs,

@@ -22,12 +22,14 @@ struct MailJob {
     bool is_mail = false;
     std::string mail_base;  // the name without its extension
     int unreadable = 0;     // the OS's number when the entry's kind could not be read
-    std::int64_t length = -1;  // as the listing found it; -1 when it read none
+    // As the listing found it or, where it read none, as the scan opened it; -1 when unknown.
+    std::int64_t length = -1;
 };
 
 // Scans one mail job of folder into ctx's sink; a job that could not be read
-// is reported as a mail that cannot be opened.
-void ScanJob(ScanContext& ctx, const std::string& folder, const MailJob& job);
+// is reported as a mail that cannot be opened. Returns the mail's length when
+// it was opened, -1 when it was not.
+std::int64_t ScanJob(ScanContext& ctx, const std::string& folder, const MailJob& job);
 
 class MailScanner {
 public:
@@ -37,6 +39,9 @@ public:
     // ScanCancelled when a stop was confirmed while the mail was read: what it
     // had not handed over yet is discarded.
     virtual void Commit(std::size_t i, ScanSink& sink) = 0;
+    // Mail i's length when its scan opened it (-1: not opened), once Commit(i)
+    // returned and until the next Commit.
+    virtual std::int64_t OpenedLength(std::size_t i) const = 0;
     // The run stops: nothing more is committed, and what was scanned ahead is removed.
     virtual void Cancel() noexcept = 0;
 };

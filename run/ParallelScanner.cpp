@@ -47,8 +47,8 @@ public:
         Add(NoticeEvent{text}, text.size() + 32);
     }
     // Hands over what is left with the mail's end.
-    void End(std::exception_ptr failure) {
-        owner_.Push(i_, pending_, bytes_, true, failure);
+    void End(Ending ending) {
+        owner_.Push(i_, pending_, bytes_, std::move(ending));
         bytes_ = 0;
     }
 
@@ -109,8 +109,8 @@ void ParallelScanner::Cancel() noexcept {
     window_wakes_.notify_all();
 }
 
-void ParallelScanner::Push(std::size_t i, std::vector<Event>& events, std::size_t bytes, bool done,
-                           std::exception_ptr failure) {
+void ParallelScanner::Push(std::size_t i, std::vector<Event>& events, std::size_t bytes,
+                           std::optional<Ending> ending) {
     std::unique_lock lock(mutex_);
     MailBuffer& b = buffers_[i];
     // The mail being committed waits only for its own buffer, which the
@@ -130,9 +130,10 @@ void ParallelScanner::Push(std::size_t i, std::vector<Event>& events, std::size_
         b.bytes += bytes;
         held_ += bytes;
     }
-    if (done) {
+    if (ending) {
         b.done = true;
-        b.failure = failure;
+        b.failure = std::move(ending->failure);
+        b.opened_length = ending->opened_length;
     }
     if (i == committing_) commit_wakes_.notify_one();
 }
@@ -175,17 +176,17 @@ void ParallelScanner::Work() {
             BufferSink sink(*this, i);
             StopWatch watch(*this, i);
             reader.SetWatch(&watch);
-            std::exception_ptr failure;
+            Ending ending;
             try {
                 ScanContext ctx(reader, output_, sink);
                 ctx.options = options_;
-                ScanJob(ctx, folder_, jobs_[i]);
+                ending.opened_length = ScanJob(ctx, folder_, jobs_[i]);
             } catch (const ScanCancelled&) {
                 return;
             } catch (...) {
-                failure = std::current_exception();
+                ending.failure = std::current_exception();
             }
-            sink.End(failure);
+            sink.End(std::move(ending));
         } catch (const ScanCancelled&) {
             return;
         }

@@ -27,8 +27,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -51,6 +53,7 @@ public:
     ~ParallelScanner() override;
 
     void Commit(std::size_t i, ScanSink& sink) override;
+    std::int64_t OpenedLength(std::size_t i) const override { return buffers_[i].opened_length; }
     void Cancel() noexcept override;
 
 private:
@@ -69,6 +72,7 @@ private:
         std::size_t bytes = 0;   // a rough size of what events hold
         bool done = false;
         std::exception_ptr failure;  // an unexpected failure of the worker
+        std::int64_t opened_length = -1;  // set with done
         std::size_t read_marks = 0;    // stretches read while the mail was being committed
         std::size_t looked_marks = 0;  // of those, the ones the commit looked at a stop after
     };
@@ -81,10 +85,15 @@ private:
     void Watched(std::size_t i);
     // On the run's thread: a confirmed stop cancels the scan and throws ScanCancelled.
     void LookAtStop();
-    // Adds the events (bytes in all) and, if done, the end of mail i; waits
-    // while the buffer is full and the run goes on.
-    void Push(std::size_t i, std::vector<Event>& events, std::size_t bytes, bool done = false,
-              std::exception_ptr failure = nullptr);
+    // What mail i's scan gave at its end.
+    struct Ending {
+        std::int64_t opened_length = -1;
+        std::exception_ptr failure;
+    };
+    // Adds the events (bytes in all) and, with an ending, the end of mail i;
+    // waits while the buffer is full and the run goes on.
+    void Push(std::size_t i, std::vector<Event>& events, std::size_t bytes,
+              std::optional<Ending> ending = std::nullopt);
     // Whether mail i is the one being committed, which waits for each event.
     bool IsCommitting(std::size_t i) const {
         return committing_now_.load(std::memory_order_relaxed) == i;

@@ -47,7 +47,9 @@ std::int64_t CountTargetMails(const std::string& folder, const std::string& ext)
     std::int64_t count = 0;
     if (!folder::IsFolder(folder)) return 0;
     std::string base;
-    for (const std::string& name : folder::ListFolder(folder, "*.*").names)
+    // Only the kinds of the entries count here, not their lengths.
+    const folder::Listing files = folder::ListFolder(folder, "*.*", folder::Statuses::kWhereKindUnknown);
+    for (const std::string& name : files.names)
         if (IsMailFile(name, ext, base)) ++count;
     return count;
 }
@@ -235,6 +237,7 @@ bool Run::ReadMails(folder::Listing&& files, RunResult& ended) {
         if (jobs_[i].is_mail) {
             try {
                 pipeline.Commit(i, ++number, jobs_[i].mail_base);
+                if (jobs_[i].length == folder::kUnknownLength) jobs_[i].length = scanner->OpenedLength(i);
             } catch (const ScanCancelled&) {
                 // A stop confirmed while the mail was read: it ends the run as between mails.
                 scanner->Cancel();
@@ -295,7 +298,8 @@ RunResult Run::Go() {
 
     folder::Listing files;
     try {
-        files = folder::EnumerateFolder(mail_folder);
+        // The lengths the listing does not read are those the scans open the mails with.
+        files = folder::EnumerateFolder(mail_folder, folder::Statuses::kWhereKindUnknown);
     } catch (const Failure& e) {
         ShowFailure(host_, "メールフォルダを読み込めません。", mail_folder, e.Number());
         AbortRun();

@@ -293,8 +293,8 @@ private:
     template <class Length>
     void Compare(const MailJob& mail, std::size_t count, Length&& length) {
         const std::string& name = mail.name;
-        // The length the run listed the mail with, just before it read it: a
-        // mail changed since is compared as it was then.
+        // The length the run found the mail with as it read it (in its listing,
+        // or as it opened it): a mail changed since is compared as it was then.
         std::int64_t mail_size = mail.length;
         try {
             if (mail_size == folder::kUnknownLength)

@@ -435,6 +435,35 @@ TEST(RunSizeCheck, FilesFromBeforeTheRunCountWithTheirLengthsAndTheRunsWithItsOw
     }
 }
 
+// A mail that grows after the run read it (a mail program still writing the
+// folder) is compared with the length the run read it with.
+TEST(RunSizeCheck, AMailIsComparedAsTheRunReadIt) {
+    class GrowingHost final : public test::RecordingHost {
+    public:
+        explicit GrowingHost(const TempDir& dir) : dir_(dir) {}
+        // After the first file of the folder, a.eml, was taken up.
+        void Yield() override {
+            RecordingHost::Yield();
+            if (yields == 1) dir_.Write("a.eml", dir_.Read("a.eml") + std::string(200000, 'x'));
+        }
+
+    private:
+        const TempDir& dir_;
+    };
+    for (const int jobs : {1, 4}) {
+        SCOPED_TRACE(jobs);
+        TempDir dir;
+        dir.Write("a.eml", MailOf({{"p.bin", 3000}}));
+        dir.Write("b.eml", MailOf({{"q.bin", 3000}}));
+        const std::size_t read = dir.Read("a.eml").size();
+        GrowingHost host(dir);
+        ASSERT_EQ(RunExtraction(CheckedRun(dir, true, false, jobs), host).outcome, RunOutcome::Completed);
+        ASSERT_GT(dir.Read("a.eml").size(), read);
+        EXPECT_EQ(CheckLines(dir), (std::vector<std::string>{Finding("a.eml", read, 3000),
+                                                             Finding("b.eml", read, 3000)}));
+    }
+}
+
 #ifndef _WIN32
 // The output folder of a file system that takes names differing only in
 // letter case as one file and keeps the first one's name, where the run does

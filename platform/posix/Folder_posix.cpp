@@ -135,7 +135,9 @@ Listing ListFolder(const std::string& folder, std::string_view pattern, Statuses
     return found;
 }
 
-Listing EnumerateFolder(const std::string& folder) { return PlainFiles(folder); }
+Listing EnumerateFolder(const std::string& folder, Statuses statuses) {
+    return PlainFiles(folder, statuses);
+}
 
 void ForEachFile(const std::string& folder, Statuses statuses,
                  const std::function<void(std::string_view, std::int64_t)>& visit) {

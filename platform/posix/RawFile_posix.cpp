@@ -40,6 +40,7 @@ void ReadAheadFile(const std::string& path) noexcept {
 
 void InputFile::Open(const std::string& path) {
     Close();
+    length_ = -1;
     Count(Kind::kOpen);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw Failure(errno, "cannot open " + path);
@@ -55,6 +56,7 @@ void InputFile::Open(const std::string& path) {
         Close();
         throw Failure(S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP, "not a regular file: " + path);
     }
+    length_ = static_cast<std::int64_t>(st.st_size);
 }
 
 std::size_t InputFile::Read(char* buffer, std::size_t size) {

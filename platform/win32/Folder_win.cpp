@@ -124,7 +124,8 @@ bool IsFolder(const std::string& path) {
     return a != INVALID_FILE_ATTRIBUTES && IsDirectory(a);
 }
 
-Listing EnumerateFolder(const std::string& folder) {
+// The enumeration gives every entry's kind and length: no status is read.
+Listing EnumerateFolder(const std::string& folder, Statuses) {
     Listing found;
     const DWORD err = ForEachEntry(folder, [&](const WIN32_FIND_DATAW& data) {
         if (IsDirectory(data.dwFileAttributes)) return;

@@ -46,6 +46,7 @@ void ReadAheadFile(const std::string&) noexcept {}
 
 void InputFile::Open(const std::string& path) {
     Close();
+    length_ = -1;
     constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN;
     Count((kFlags & FILE_FLAG_SEQUENTIAL_SCAN) != 0 ? Kind::kOpenSequential : Kind::kOpen);
     const HANDLE h = ::CreateFileW(win::WidePath(path).c_str(), GENERIC_READ,
@@ -59,11 +60,12 @@ void InputFile::Open(const std::string& path) {
     }
     BY_HANDLE_FILE_INFORMATION info;
     Count(Kind::kQuery);
-    if (::GetFileInformationByHandle(h, &info) &&
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (!::GetFileInformationByHandle(h, &info)) return;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         Close();
         throw Failure(ERROR_ACCESS_DENIED, "not a regular file: " + path);
     }
+    length_ = static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
 }
 
 std::size_t InputFile::Read(char* buffer, std::size_t size) {
