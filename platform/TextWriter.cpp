@@ -5,7 +5,7 @@
 namespace mervola {
 
 void TextWriter::Create(const std::string& path, CreateMode mode) {
-    kept_.clear();
+    CloseQuietly();
     file_.Create(path, mode);
 }
 

@@ -132,8 +132,7 @@ void ParallelScanner::Push(std::size_t i, std::vector<Event>& events, std::size_
     }
     if (ending) {
         b.done = true;
-        b.failure = std::move(ending->failure);
-        b.opened_length = ending->opened_length;
+        b.ending = std::move(*ending);
     }
     if (i == committing_) commit_wakes_.notify_one();
 }
@@ -228,7 +227,7 @@ void ParallelScanner::Commit(std::size_t i, ScanSink& sink) {
             held_ -= b.bytes;
             b.bytes = 0;
             done = b.done;
-            failure = b.failure;
+            failure = b.ending.failure;
             if (was_full) room_wakes_.notify_all();
         }
         for (Event& e : taken) {

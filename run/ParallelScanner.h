@@ -53,7 +53,7 @@ public:
     ~ParallelScanner() override;
 
     void Commit(std::size_t i, ScanSink& sink) override;
-    std::int64_t OpenedLength(std::size_t i) const override { return buffers_[i].opened_length; }
+    std::int64_t OpenedLength(std::size_t i) const override { return buffers_[i].ending.opened_length; }
     void Cancel() noexcept override;
 
 private:
@@ -66,13 +66,18 @@ private:
     };
     using Event = std::variant<ReportEvent, PartResult, NoticeEvent>;
 
+    // What a mail's scan gave at its end.
+    struct Ending {
+        std::int64_t opened_length = -1;
+        std::exception_ptr failure;  // an unexpected failure of the worker
+    };
+
     // What one mail's scan handed over and the commit has not taken yet.
     struct MailBuffer {
         std::vector<Event> events;  // empty ones hold no memory: one per mail of the folder
         std::size_t bytes = 0;   // a rough size of what events hold
         bool done = false;
-        std::exception_ptr failure;  // an unexpected failure of the worker
-        std::int64_t opened_length = -1;  // set with done
+        Ending ending;  // once done
         std::size_t read_marks = 0;    // stretches read while the mail was being committed
         std::size_t looked_marks = 0;  // of those, the ones the commit looked at a stop after
     };
@@ -85,11 +90,6 @@ private:
     void Watched(std::size_t i);
     // On the run's thread: a confirmed stop cancels the scan and throws ScanCancelled.
     void LookAtStop();
-    // What mail i's scan gave at its end.
-    struct Ending {
-        std::int64_t opened_length = -1;
-        std::exception_ptr failure;
-    };
     // Adds the events (bytes in all) and, with an ending, the end of mail i;
     // waits while the buffer is full and the run goes on.
     void Push(std::size_t i, std::vector<Event>& events, std::size_t bytes,
