@@ -20,20 +20,20 @@ namespace {
 
 using file_calls::Kind;
 
-// Bounds with room over what the Linux build makes (5 a file, 11 a mail and
-// 47 a run). An attachment: its file made (without a name), written, named and
-// closed, and in the size check its entry listed and looked at and its length
-// read.
-constexpr std::int64_t kCallsPerAttachment = 8;
+// Bounds a little over what the Linux build makes (5 an attachment, 11 a mail
+// and 47 a run; Windows 5, 9 and 38). An attachment: its file made (without a
+// name), written, named and closed, and in the size check its entry listed
+// and looked at and its length read.
+constexpr std::int64_t kCallsPerAttachment = 6;
 // A mail's own, its attachments apart: three listings of the mail folder each
 // read its entry (and look at it where the folder keeps no kinds), it is asked
 // to be read ahead (open, advice, close), opened, looked at, read to its end
 // and closed, its log lines written at once and its length read.
-constexpr std::int64_t kCallsPerMail = 16;
+constexpr std::int64_t kCallsPerMail = 12;
 // The run's own: the folders looked at, made and held, the lock, the case
 // probe, the log made and its lines, the leftovers looked for, the ends of
 // the listings.
-constexpr std::int64_t kCallsPerRun = 63;
+constexpr std::int64_t kCallsPerRun = 52;
 
 constexpr std::size_t kAttachmentBytes = 3000;
 
