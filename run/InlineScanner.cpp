@@ -14,7 +14,7 @@ void InlineScanner::Commit(std::size_t i, ScanSink& sink) {
     ahead_.Before(i);
     ScanContext ctx(reader_, output_, sink);
     ctx.options = options_;
-    opened_length_ = -1;
+    opened_length_ = -1;  // as it stays should a stop end the scan
     opened_length_ = ScanJob(ctx, folder_, jobs_[i]);
 }
 
