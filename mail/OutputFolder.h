@@ -62,7 +62,8 @@ public:
     // The length of a closed file, as its writes left it; -1 when not known.
     virtual std::int64_t Length(const PartFile&) const { return -1; }
     // Names the file as Name does where the name is free and Unname can take
-    // it back as if it was never given; else false, with nothing changed.
+    // it back as if it was never given; else false, with no name changed
+    // (Name may still give it this one).
     virtual bool NameIfFree(PartFile&, const std::string&) { return false; }
     // Removes a file NameIfFree named.
     virtual void Unname(const std::string&) noexcept {}

@@ -66,20 +66,36 @@ void BackgroundNamer::TakeBack() {
     for (std::size_t i = 0; i < verdict.named; ++i) output_.Unname(jobs_[i].name);
 }
 
+BackgroundNamer::Verdict BackgroundNamer::Finish() {
+    Verdict verdict = Wait();
+    if (!verdict.all && !verdict.failure) NameFrom(verdict, false);
+    return verdict;
+}
+
+void BackgroundNamer::NameFrom(Verdict& verdict, bool if_free) {
+    try {
+        for (; verdict.named < jobs_.size(); ++verdict.named) {
+            NameJob& job = jobs_[verdict.named];
+            if (!if_free) {
+                output_.Name(*job.file, job.name);
+            } else if (!output_.NameIfFree(*job.file, job.name)) {
+                break;
+            }
+        }
+        verdict.all = verdict.named == jobs_.size();
+    } catch (const Failure& e) {
+        verdict.all = false;
+        verdict.failure = e;
+    }
+}
+
 void BackgroundNamer::Work() {
     for (;;) {
         Await(kHanded, namer_sleeps_, namer_wakes_);
         if (quit_.load()) return;
         Verdict verdict;
         try {
-            for (NameJob& job : jobs_) {
-                if (!output_.NameIfFree(*job.file, job.name)) break;
-                ++verdict.named;
-            }
-            verdict.all = verdict.named == jobs_.size();
-        } catch (const Failure& e) {
-            verdict.all = false;
-            verdict.failure = e;
+            NameFrom(verdict, true);
         } catch (...) {
             thrown_ = std::current_exception();
         }

@@ -3,6 +3,11 @@
 // mail. The names were decided in order before they are handed over; the
 // commit takes the verdict of a mail before it reports that mail.
 //
+// The namer replaces no file: until the mail before is reported, a mail's
+// names may be taken back, and a file from before the run must not be lost
+// for a mail the run does not report. Where a name is taken, the commit
+// names the rest once they stand.
+//
 // A mail's links take some ten microseconds, about as long as a wake-up
 // across processors: both sides look for the other's hand-off a while before
 // they sleep, so that small mails do not wait for wake-ups.
@@ -47,6 +52,11 @@ public:
     };
     // Waits for the batch handed over; rethrows what else it threw.
     Verdict Wait();
+    // Waits for it once its names stand (they can no longer be taken back),
+    // and names here what it left at a name taken by an older file, from
+    // that one on and replacing as OutputFolder::Name does, up to the first
+    // that fails.
+    Verdict Finish();
     // Waits for it and takes back the names it gave.
     void TakeBack();
 
@@ -54,6 +64,9 @@ private:
     enum State { kIdle, kHanded, kTried };
 
     void Work();
+    // Names the batch's files from the first not named yet, up to the first
+    // that fails or, if_free, is not named so (OutputFolder::NameIfFree).
+    void NameFrom(Verdict& verdict, bool if_free);
     // Waits until state_ is want (or the namer quits): a while awake, then asleep.
     void Await(State want, bool& sleeping, std::condition_variable& wakes);
     void Set(State state, bool& sleeping, std::condition_variable& wakes);

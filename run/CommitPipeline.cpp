@@ -28,11 +28,12 @@ void CommitPipeline::Again(Pending& mail, const BackgroundNamer::Verdict& verdic
 
 bool CommitPipeline::Settle(MailCommit* next) {
     if (!pending_) return true;
-    const BackgroundNamer::Verdict verdict = namer_->Wait();
+    // The mail before was reported: this one's names stand.
+    const BackgroundNamer::Verdict verdict = namer_->Finish();
     const std::unique_ptr<Pending> mail = std::move(pending_);
     if (!verdict.all) {
-        // Committed again from the link that did not go; the next mail's
-        // names assumed it would.
+        // Committed again from the link that failed; the next mail's names
+        // assumed it would go.
         if (next) next->GiveBack();
         mail->commit.GiveBack();
         Again(*mail, verdict);

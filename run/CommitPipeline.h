@@ -1,12 +1,13 @@
 // The mails' commits, one after another. With a namer, a mail's files are
 // named on the namer's thread while the next mail is committed and the mail
 // before reported: a mail's names are decided as if the links of the mail
-// before all go, and a mail is reported once its links went. Should one
-// fail (or find its name taken: the namer replaces no file), both mails are
-// committed again from their events, as they would have been at once; should
-// the log fail as the mail before is reported, the names given to this one
-// are taken back. So the names, lines and files are those of a run without
-// a namer. A mail's log lines are written at once when it is reported.
+// before all go, and a mail is reported once its links went. Where the
+// namer found a name taken (it replaces no file), the rest are named at
+// once, replacing older files. Should one fail, both mails are committed
+// again from their events, as they would have been at once; should the log
+// fail as the mail before is reported, the names given to this one are
+// taken back. So the names, lines and files are those of a run without a
+// namer. A mail's log lines are written at once when it is reported.
 #pragma once
 
 #include <cstddef>

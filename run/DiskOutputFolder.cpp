@@ -188,18 +188,9 @@ std::unique_ptr<PartFile> DiskOutputFolder::Begin() {
 }
 
 void DiskOutputFolder::Name(PartFile& file, const std::string& file_name) {
+    if (NameIfFree(file, file_name)) return;
+    // An older file of that name is replaced as it is for a named file.
     auto& disk = static_cast<DiskPartFile&>(file);
-    if (disk.Unnamed()) {
-        try {
-            disk.Link(file_name);
-            disk.Named();
-            return;
-        } catch (const Failure& e) {
-            if (!sys::IsExistsError(e.Number())) throw;
-        }
-        // An older file of that name is replaced as it is for a named file.
-        disk.Link(TemporaryName());
-    }
     folder::ReplaceFile(folder_, disk.Name(), file_name);
     disk.Named();
 }
@@ -210,8 +201,9 @@ bool DiskOutputFolder::NameIfFree(PartFile& file, const std::string& file_name) 
     try {
         disk.Link(file_name);
     } catch (const Failure& e) {
-        if (sys::IsExistsError(e.Number())) return false;
-        throw;
+        if (!sys::IsExistsError(e.Number())) throw;
+        disk.Link(TemporaryName());
+        return false;
     }
     disk.Named();
     return true;

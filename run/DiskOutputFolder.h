@@ -28,7 +28,10 @@ public:
     void Name(PartFile& file, const std::string& file_name) override;
     void Discard(PartFile& file) noexcept override;
     std::int64_t Length(const PartFile& file) const override;
-    // A file without a name and a name that is free: the link is all.
+    // A file without a name and a name that is free: the link is all. Where
+    // the name is taken, the file is linked under a temporary name instead,
+    // so that Name replaces the older file at once, without trying the name
+    // again.
     bool NameIfFree(PartFile& file, const std::string& file_name) override;
     void Unname(const std::string& file_name) noexcept override;
 
