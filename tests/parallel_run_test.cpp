@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -370,9 +371,10 @@ TEST(ParallelRun, AnUnexpectedFailureInAWorkerEndsTheScanAsWithOneWorker) {
 }
 
 // A run of dir's mails with jobs workers: what a user sees of it (the log
-// past its first line, which names the folder). overwrite: an output folder
-// that exists is written into.
-auto RunFolder(const test::TempDir& dir, int jobs, bool overwrite = false) {
+// past its first line, which names the folder; a folder among the output
+// files as "folder"). overwrite: an output folder that exists is written
+// into. stop_after_yields: as RecordingHost's, the stop confirmed.
+auto RunFolder(const test::TempDir& dir, int jobs, bool overwrite = false, int stop_after_yields = 0) {
     RunOptions options;
     options.mail_folder = dir.Path();
     options.extension = "eml";
@@ -380,12 +382,17 @@ auto RunFolder(const test::TempDir& dir, int jobs, bool overwrite = false) {
     options.jobs = jobs;
     test::RecordingHost host;
     if (overwrite) host.answers.push_back(Answer::Yes);
+    host.stop_after_yields = stop_after_yields;
+    if (stop_after_yields != 0) host.answers.push_back(Answer::Yes);
     const RunResult r = RunExtraction(options, host);
     std::string log;
     for (const std::string& name : dir.Names())
         if (name.rfind("抽出結果", 0) == 0) log = local_text::Decode(dir.Read(name));
     std::map<std::string, std::string> files;
-    for (const std::string& name : dir.Names("outemlMT")) files[name] = dir.Read("outemlMT/" + name);
+    for (const std::string& name : dir.Names("outemlMT")) {
+        const std::string path = "outemlMT/" + name;
+        files[name] = std::filesystem::is_directory(dir.Join(path)) ? "folder" : dir.Read(path);
+    }
     return std::make_tuple(r.outcome, r.mail_count, r.extract_count, r.error_lines,
                            log.substr(std::min(log.find('\n'), log.size())), host.list, files);
 }
@@ -486,55 +493,97 @@ TEST(ParallelRun, RefusedNamesInEveryOrderComeOutAsWithOneWorker) {
     }
 }
 
-// Files of an earlier run in the output folder are replaced where a run
-// gives their names again, beside names that are free, as with one worker.
-TEST(ParallelRun, FilesOfAnEarlierRunAreReplacedAsWithOneWorker) {
-    const auto run = [](int jobs) {
-        test::TempDir dir;
-        for (int i = 0; i < 30; ++i) {
-            const std::string n = std::to_string(i);
-            dir.Write("m" + n + ".eml", MailOf({"Content-Type: x/y; name=a.bin", "Content-Type: x/y; name=b.bin"}));
-            if (i % 4 != 1) dir.Write("outemlMT/m" + n + "_" + (i % 2 ? "a" : "b") + ".bin", "older");
+// Mails m100, m101, ... with the parts a.bin, b.bin and c.bin, beside an
+// output folder of an earlier run: what each mail's names find there, mail
+// after mail ('.' nothing, 'f' a file, 'd' a folder, which no file
+// replaces). Taken names before and after free ones, in mails one after
+// another; a folder after a taken name and a free one ends its mail.
+void WriteOverEarlierRun(const test::TempDir& dir, int mails) {
+    const std::vector<std::string> found = {"f..", ".f.", "fff", "f.d", "...", "ff.",
+                                            "fff", "d..", ".fd", "..f", "fff", "fff"};
+    for (int i = 0; i < mails; ++i) {
+        const std::string base = "m" + std::to_string(100 + i);
+        dir.Write(base + ".eml", MailOf({"Content-Type: x/y; name=a.bin", "Content-Type: x/y; name=b.bin",
+                                         "Content-Type: x/y; name=c.bin"}));
+        for (int p = 0; p < 3; ++p) {
+            const std::string name = "outemlMT/" + base + "_" + "abc"[p] + ".bin";
+            const char there = found[i % found.size()][p];
+            if (there == 'f') dir.Write(name, "older");
+            if (there == 'd') dir.Write(name + "/inside", "older");
         }
-        return RunFolder(dir, jobs, true);
-    };
-    const auto one = run(1);
-    ASSERT_EQ(std::get<0>(one), RunOutcome::Completed);
-    ASSERT_EQ(std::get<6>(one).at("m0_b.bin"), "b1") << "the older file was replaced";
-    for (const int jobs : {2, 3}) {
-        SCOPED_TRACE(jobs);
-        EXPECT_EQ(run(jobs), one);
+    }
+}
+
+// Files of an earlier run in the output folder are replaced where a run
+// gives their names again, beside names that are free, and a folder of such
+// a name ends its mail, as with one worker; so too when the run is stopped
+// in the middle.
+TEST(ParallelRun, FilesOfAnEarlierRunAreReplacedAsWithOneWorker) {
+    for (const int stop : {0, 8, 23}) {
+        SCOPED_TRACE(stop);
+        const auto run = [&](int jobs) {
+            test::TempDir dir;
+            WriteOverEarlierRun(dir, 30);
+            return RunFolder(dir, jobs, true, stop);
+        };
+        const auto one = run(1);
+        ASSERT_EQ(std::get<0>(one), stop == 0 ? RunOutcome::Completed : RunOutcome::Aborted);
+        const auto& files = std::get<6>(one);
+        ASSERT_EQ(files.at("m100_a.bin"), "b0") << "the older file was replaced";
+        ASSERT_EQ(files.at("m103_c.bin"), "folder");
+        ASSERT_EQ(files.at("m103_b.bin"), "b1");
+        if (stop == 0) {
+            ASSERT_EQ(files.at("m129_c.bin"), "b2");
+        }
+        for (const int jobs : {2, 3}) {
+            SCOPED_TRACE(jobs);
+            EXPECT_EQ(run(jobs), one);
+        }
     }
 }
 
 #ifndef _WIN32
 // A log that cannot be written any more (the process's file size bound
 // reached) ends the run after the mail whose line failed: the mail after it
-// keeps no file, however far the workers and the naming went ahead.
+// keeps no file, however far the workers and the naming went ahead; also
+// over an earlier run's files, where the line fails in a mail whose names
+// were taken and in the mail before one.
 TEST(ParallelRun, ALogThatFailsEndsTheRunWhereOneWorkerEndsIt) {
-    const auto run = [](int jobs) {
-        test::TempDir dir;
-        for (int i = 0; i < 40; ++i)
-            dir.Write("m" + std::to_string(100 + i) + ".eml",
-                      MailOf({"Content-Type: x/y; name=a.bin", "Content-Type: x/y; name=b.bin"}));
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit was {};
-        ::getrlimit(RLIMIT_FSIZE, &was);
-        rlimit bound = was;
-        // The log's first line names the folder twice: the bound falls on one line of the mails.
-        bound.rlim_cur = 1500 + 2 * dir.Path().size();
-        ::setrlimit(RLIMIT_FSIZE, &bound);
-        auto seen = RunFolder(dir, jobs);
-        ::setrlimit(RLIMIT_FSIZE, &was);
-        return seen;
+    struct Case {
+        bool earlier;
+        int bound;  // the log's bytes past its first line, about
     };
-    const auto one = run(1);
-    ASSERT_EQ(std::get<0>(one), RunOutcome::Failed);
-    ASSERT_GT(std::get<6>(one).size(), 4u);
-    ASSERT_LT(std::get<6>(one).size(), 60u) << "the run ended early";
-    for (const int jobs : {2, 3}) {
-        SCOPED_TRACE(jobs);
-        EXPECT_EQ(run(jobs), one);
+    for (const Case c : {Case{false, 1500}, Case{true, 1500}, Case{true, 1580}, Case{true, 1660},
+                         Case{true, 1740}, Case{true, 1820}}) {
+        SCOPED_TRACE(testing::Message() << (c.earlier ? "over an earlier run " : "") << c.bound);
+        const auto run = [&](int jobs) {
+            test::TempDir dir;
+            if (c.earlier) {
+                WriteOverEarlierRun(dir, 40);
+            } else {
+                for (int i = 0; i < 40; ++i)
+                    dir.Write("m" + std::to_string(100 + i) + ".eml",
+                              MailOf({"Content-Type: x/y; name=a.bin", "Content-Type: x/y; name=b.bin"}));
+            }
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit was {};
+            ::getrlimit(RLIMIT_FSIZE, &was);
+            rlimit limit = was;
+            // The log's first line names the folder twice: the bound falls on one line of the mails.
+            limit.rlim_cur = c.bound + 2 * dir.Path().size();
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            auto seen = RunFolder(dir, jobs, c.earlier);
+            ::setrlimit(RLIMIT_FSIZE, &was);
+            return seen;
+        };
+        const auto one = run(1);
+        ASSERT_EQ(std::get<0>(one), RunOutcome::Failed);
+        ASSERT_GT(std::get<1>(one), 4);
+        ASSERT_LT(std::get<1>(one), 40) << "the run ended early";
+        for (const int jobs : {2, 3}) {
+            SCOPED_TRACE(jobs);
+            EXPECT_EQ(run(jobs), one);
+        }
     }
 }
 #endif
