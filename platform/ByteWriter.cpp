@@ -85,13 +85,7 @@ void ByteWriter::Flush() {
 
 void ByteWriter::Close() {
     if (!file_.IsOpen()) return;
-    try {
-        Flush();
-    } catch (...) {
-        file_.CloseQuietly();
-        throw;
-    }
-    file_.Close();
+    FlushAndClose(file_, [&] { Flush(); });
     buffer_.reset();
 }
 
@@ -100,11 +94,7 @@ void ByteWriter::CloseQuietly() noexcept {
         used_ = 0;
         return;
     }
-    try {
-        Flush();
-    } catch (...) {
-    }
-    file_.CloseQuietly();
+    FlushAndCloseQuietly(file_, [&] { Flush(); });
     buffer_.reset();
 }
 

@@ -92,5 +92,26 @@ private:
     std::intptr_t handle_ = kNone;
 };
 
+// The closes of a writer that holds bytes for file: flush writes them first.
+// A failure of either throws, the file closed all the same.
+template <class Flush>
+void FlushAndClose(OutputFile& file, Flush&& flush) {
+    try {
+        flush();
+    } catch (...) {
+        file.CloseQuietly();
+        throw;
+    }
+    file.Close();
+}
+// The same, ignoring failures (a failure is being handled).
+template <class Flush>
+void FlushAndCloseQuietly(OutputFile& file, Flush&& flush) noexcept {
+    try {
+        flush();
+    } catch (...) {
+    }
+    file.CloseQuietly();
+}
 
 }  // namespace mervola

@@ -31,21 +31,11 @@ void TextWriter::Flush() {
 }
 
 void TextWriter::Close() {
-    try {
-        Flush();
-    } catch (...) {
-        file_.CloseQuietly();
-        throw;
-    }
-    file_.Close();
+    FlushAndClose(file_, [&] { Flush(); });
 }
 
 void TextWriter::CloseQuietly() noexcept {
-    try {
-        Flush();
-    } catch (...) {
-    }
-    file_.CloseQuietly();
+    FlushAndCloseQuietly(file_, [&] { Flush(); });
 }
 
 }  // namespace mervola
