@@ -156,8 +156,17 @@ std::vector<std::string> ListFiles(const std::string& folder, std::string_view p
 std::vector<std::string> ListFiles(const HeldFolder& folder, std::string_view pattern) {
     try {
         DirHandle dir(static_cast<int>(folder.Handle()));
-        std::vector<std::string> names = PlainFiles(dir, folder.Path(), Statuses::kEvery).names;
-        std::erase_if(names, [&](const std::string& name) { return !WildcardMatch(name, pattern); });
+        // Only the names that match are kept, and no plain file's status is
+        // read: an output folder may hold every file of an earlier run.
+        std::vector<std::string> names;
+        ReadEntries(
+            dir, folder.Path(), Statuses::kWhereKindUnknown,
+            [&](std::string_view name, std::int64_t) {
+                if (WildcardMatch(name, pattern)) names.emplace_back(name);
+            },
+            [](std::string_view, int) {});
+        std::sort(names.begin(), names.end(),
+                  [](const std::string& a, const std::string& b) { return EnumerationLess(a, b); });
         return names;
     } catch (const Failure&) {
         return {};
