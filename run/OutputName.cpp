@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 #include "mail/ExtractPart.h"
 #include "platform/System.h"
 #include "text/ControlCharacters.h"
